@@ -1,0 +1,12 @@
+// The music: one MP3 stream started before the main loop and left to play.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t musicStream;
+
+// Checks the audio library, opens the output and creates the stream from
+// the archive (fromArchive non-zero) or from a plain file. Fatal on failure.
+void musicStart(const char* path, int fromArchive);
+void musicPlay();
+void musicStop();

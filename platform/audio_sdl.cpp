@@ -1,0 +1,138 @@
+// The audio library over SDL2 audio: one output device at the asked rate,
+// and MP3 streams decoded by libmpg123 as the device pulls samples.
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/audio.h"
+#include "platform/mp3.h"
+
+namespace {
+
+struct Stream {
+  Mp3Decoder decoder;
+  SDL_AudioStream* convert = nullptr;  // file format -> device format
+  bool playing = false;
+  ~Stream() {
+    if (convert) SDL_FreeAudioStream(convert);
+  }
+};
+
+class SdlAudio final : public AudioLibrary {
+ public:
+  uint32_t getVersion() override { return kAudioLibraryVersion; }
+
+  int init(int, uint32_t frequency, uint32_t, HWND) override {
+    if (device_) return 1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{}, have{};
+    want.freq = static_cast<int>(frequency);
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 2048;
+    want.callback = &SdlAudio::callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return 0;
+    }
+    spec_ = have;
+    return 1;
+  }
+
+  int start() override {
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+    return device_ ? 1 : 0;
+  }
+
+  int streamFree(uint32_t handle) override {
+    lock();
+    bool found = streams_.erase(handle) > 0;
+    unlock();
+    return found ? 1 : 0;
+  }
+
+  uint32_t streamCreateFile(int memory, const char* file, uint32_t offset, uint32_t length, uint32_t) override {
+    if (memory || !file || !device_) return 0;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFileRange(file, offset, length, &bytes, &error)) return 0;
+    auto s = std::make_unique<Stream>();
+    if (!s->decoder.open(std::move(bytes))) return 0;
+    s->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(s->decoder.channels()), s->decoder.rate(),
+                                    spec_.format, spec_.channels, spec_.freq);
+    if (!s->convert) return 0;
+    lock();
+    uint32_t handle = nextHandle_++;
+    streams_[handle] = std::move(s);
+    unlock();
+    return handle;
+  }
+
+  int streamPlay(uint32_t handle, int, uint32_t) override {
+    lock();
+    auto it = streams_.find(handle);
+    bool ok = it != streams_.end();
+    if (ok) it->second->playing = true;
+    unlock();
+    if (ok) SDL_PauseAudioDevice(device_, 0);
+    return ok ? 1 : 0;
+  }
+
+  int free() override {
+    if (!device_) return 0;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    streams_.clear();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 1;
+  }
+
+ private:
+  void lock() {
+    if (device_) SDL_LockAudioDevice(device_);
+  }
+  void unlock() {
+    if (device_) SDL_UnlockAudioDevice(device_);
+  }
+
+  // Runs on SDL's audio thread with the device lock held.
+  static void SDLCALL callback(void* user, Uint8* out, int len) {
+    auto* self = static_cast<SdlAudio*>(user);
+    SDL_memset(out, self->spec_.silence, static_cast<size_t>(len));
+    for (auto& entry : self->streams_) {
+      Stream& s = *entry.second;
+      if (!s.playing) continue;
+      uint8_t buf[8192];
+      while (SDL_AudioStreamAvailable(s.convert) < len) {
+        size_t got = s.decoder.read(buf, sizeof buf);
+        if (got == 0) {
+          SDL_AudioStreamFlush(s.convert);
+          break;
+        }
+        SDL_AudioStreamPut(s.convert, buf, static_cast<int>(got));
+      }
+      SDL_AudioStreamGet(s.convert, out, len);
+      break;  // one music stream
+    }
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec spec_{};
+  std::map<uint32_t, std::unique_ptr<Stream>> streams_;
+  uint32_t nextHandle_ = 1;
+};
+
+AudioLibrary* g_audio = nullptr;
+
+}  // namespace
+
+AudioLibrary& audioLibrary() {
+  static SdlAudio sdl;
+  return g_audio ? *g_audio : sdl;
+}
+
+void setAudioLibrary(AudioLibrary* lib) { g_audio = lib; }

@@ -1,0 +1,17 @@
+// The demo's playlist: six scenes and their durations, as 32-bit floats.
+#include "scenes/comic/comic.h"
+#include "scenes/ending/ending.h"
+#include "scenes/flare/flare.h"
+#include "scenes/garden/garden.h"
+#include "scenes/greetings/greetings.h"
+#include "scenes/title/title.h"
+#include "shell/sequencer.h"
+
+void writeSceneTable(SceneEntry table[kSceneCount]) {
+  table[0] = {titleLoad, titleStart, titleFrame, titleRelease, 26.0f};
+  table[1] = {gardenLoad, gardenStart, gardenFrame, gardenRelease, 43.25f};
+  table[2] = {comicLoad, comicStart, comicFrame, comicRelease, 28.9f};
+  table[3] = {flareLoad, flareStart, flareFrame, flareRelease, 24.0f};
+  table[4] = {greetsLoad, greetsStart, greetsFrame, greetsRelease, 24.4f};
+  table[5] = {endingLoad, endingStart, endingFrame, endingRelease, 15.0f};
+}

@@ -1,0 +1,61 @@
+// Program entry, main loop, fatal errors and frame presentation.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "assets/archive.h"
+#include "audio/music.h"
+#include "platform/win.h"
+#include "shell/demo.h"
+#include "shell/sequencer.h"
+#include "shell/window.h"
+
+uint8_t exitFlag = 0;
+
+void fatalError(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  // Said on stderr first: the box only appears where someone can see it.
+  std::fprintf(stderr, "Error: %s\n", message);
+  std::fflush(stderr);
+  destroyDemoWindow();
+  platform().messageBox(message, "Error", MB_ICONERROR);
+  std::exit(1);
+}
+
+int presentFrame() { return platform().swapBuffers(demoDC) ? 1 : 0; }
+
+int WinMain(void*, void*, char*, int) {
+  // Zeroed, so that a run that never retrieves a message ends with status 0.
+  MSG msg{};
+
+  if (createDemoWindow(0x12, "Kelvra") < 0) {
+    // No 800x600 16-bit full-screen mode (or no context there): the same
+    // window, windowed and centred.
+    destroyDemoWindow();
+    if (createDemoWindow(0x92, "Kelvra") < 0)
+      fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
+  }
+  if (openArchive() < 0) fatalError("Error opening PAK file");
+  sequencerInit();
+  musicStart("music/velmorade.mp3", 1);
+  musicPlay();
+  clockReset();
+
+  Platform& p = platform();
+  while (!exitFlag) {
+    if (p.peekMessage(&msg, true)) {
+      p.translateMessage(&msg);
+      p.dispatchMessage(&msg);
+    } else {
+      sequencerStep();
+    }
+  }
+
+  destroyDemoWindow();
+  musicStop();
+  return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,58 @@
+// Frame clock and scene sequencer: measures real time with the performance
+// counter and hands each frame's delta to the current scene, or switches to
+// the next scene when the current one's time is up.
+#include "shell/sequencer.h"
+
+#include "platform/win.h"
+#include "shell/demo.h"
+
+SceneEntry sceneTable[kSceneCount];
+int32_t sceneIndex = 0;
+float sceneTime = 0.0f;
+float frameDelta = 0.0f;
+
+namespace {
+int64_t counterFrequency = 0;
+int64_t lastCounter = 0;
+}  // namespace
+
+void sequencerInitWith(void (*write)(SceneEntry table[kSceneCount])) {
+  write(sceneTable);
+  for (int i = sceneIndex; i < kSceneCount; ++i) sceneTable[i].load();
+  sceneTable[sceneIndex].start();
+}
+
+void sequencerInit() { sequencerInitWith(writeSceneTable); }
+
+void clockReset() {
+  exitFlag = 0;
+  platform().queryPerformanceFrequency(&counterFrequency);
+  platform().queryPerformanceCounter(&lastCounter);
+}
+
+long double clockTick() {
+  int64_t now;
+  platform().queryPerformanceCounter(&now);
+  int64_t delta = now - lastCounter;
+  lastCounter = now;
+  long double seconds = static_cast<long double>(delta) / static_cast<long double>(counterFrequency);
+  sceneTime = static_cast<float>(sceneTime + seconds);
+  return seconds;
+}
+
+void sequencerStep() {
+  frameDelta = static_cast<float>(clockTick());
+  const SceneEntry& row = sceneTable[sceneIndex];
+  if (!(sceneTime >= row.durationSeconds)) {  // also when unordered
+    row.frame(frameDelta);
+    return;
+  }
+  if (row.release) row.release();
+  ++sceneIndex;
+  if (sceneIndex >= kSceneCount) {
+    exitFlag = 1;
+    return;
+  }
+  sceneTime = 0.0f;
+  sceneTable[sceneIndex].start();
+}

@@ -1,0 +1,149 @@
+// The window, display mode and GL context, in the order the demo has always
+// made them: class, mode, window, cursor, device context, pixel format and
+// context.
+#include "shell/window.h"
+
+#include <cstring>
+
+#include "shell/demo.h"
+
+HWND demoWindow = nullptr;
+HDC demoDC = nullptr;
+HGLRC demoGLContext = nullptr;
+uint32_t demoWidth = 800;
+uint32_t demoHeight = 600;
+
+int setDisplayMode(int width, int height, int bitsPerPixel) {
+  Platform& p = platform();
+  DEVMODE mode{};
+  for (uint32_t n = 0;; ++n) {
+    bool ok = p.enumDisplaySettings(n, &mode);
+    if (ok && mode.bitsPerPel == static_cast<uint32_t>(bitsPerPixel) &&
+        mode.pelsWidth == static_cast<uint32_t>(width) && mode.pelsHeight == static_cast<uint32_t>(height))
+      break;
+    if (!ok) {
+      p.changeDisplaySettings(nullptr, 0);
+      return -1;
+    }
+  }
+  mode.fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  switch (p.changeDisplaySettings(&mode, CDS_TEST)) {
+    case DISP_CHANGE_SUCCESSFUL: p.changeDisplaySettings(&mode, CDS_FULLSCREEN); return 0;
+    case DISP_CHANGE_RESTART: return -4;
+    case DISP_CHANGE_FAILED: return -2;
+    case DISP_CHANGE_BADMODE: return -3;
+    default: return 0;
+  }
+}
+
+HGLRC createGLContext(HDC dc, uint8_t colourBits, uint8_t alphaBits, uint8_t depthBits, uint8_t accumBits,
+                      uint8_t stencilBits) {
+  Platform& p = platform();
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.size = 40;
+  pfd.version = 1;
+  pfd.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.pixelType = PFD_TYPE_RGBA;
+  pfd.colorBits = colourBits;
+  pfd.alphaBits = alphaBits;
+  pfd.accumBits = accumBits;
+  pfd.depthBits = depthBits;
+  pfd.stencilBits = stencilBits;
+  pfd.layerType = PFD_MAIN_PLANE;
+
+  int format = p.choosePixelFormat(dc, &pfd);
+  if (format == 0) return nullptr;
+  PIXELFORMATDESCRIPTOR got{};
+  p.describePixelFormat(dc, format, &got);
+  // A generic format that is not accelerated is a slow software renderer.
+  if ((got.flags & PFD_GENERIC_FORMAT) && !(got.flags & PFD_GENERIC_ACCELERATED)) return nullptr;
+  if (!p.setPixelFormat(dc, format, &pfd)) return nullptr;
+  HGLRC ctx = p.createContext(dc);
+  if (!ctx) return nullptr;
+  if (!p.makeCurrent(dc, ctx)) {
+    p.deleteContext(ctx);
+    return nullptr;
+  }
+  return ctx;
+}
+
+int createDemoWindow(uint8_t flags, const char* name) {
+  Platform& p = platform();
+  WNDCLASS wc{};
+  wc.style = CS_OWNDC;
+  wc.wndProc = demoWindowProc;
+  wc.instance = p.moduleHandle();
+  wc.cursor = IDC_ARROW;
+  wc.background = BLACK_BRUSH;
+  wc.className = name;
+  if (!p.registerClass(wc)) return -1;
+
+  if (flags & 0x01) {
+    demoWidth = 640, demoHeight = 480;
+  } else if (flags & 0x02) {
+    demoWidth = 800, demoHeight = 600;
+  } else if (flags & 0x04) {
+    demoWidth = 1024, demoHeight = 768;
+  }
+  const int width = static_cast<int>(demoWidth), height = static_cast<int>(demoHeight);
+
+  uint32_t style;
+  int x, y;
+  if (flags & 0x80) {
+    style = WS_CAPTION_SYSMENU;
+    int screenH = p.systemMetrics(SM_CYSCREEN);
+    int screenW = p.systemMetrics(SM_CXSCREEN);
+    x = screenW / 2 - width / 2;
+    y = screenH / 2 - height / 2;
+  } else {
+    if (setDisplayMode(width, height, 16) < 0) return -2;
+    style = WS_POPUP_FULLSCREEN;
+    x = y = CW_USEDEFAULT;
+  }
+
+  demoWindow = p.createWindow(name, name, style, x, y, width, height);
+  p.showWindow(demoWindow, SW_SHOWNORMAL);
+  p.updateWindow(demoWindow);
+  p.setFocus(demoWindow);
+  p.showCursor(false);
+  p.setCursorPos(width / 2, height / 2);
+  demoDC = p.getDC(demoWindow);
+
+  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & 0x10, 0, 0);
+  if (!ctx) return -2;
+  demoGLContext = ctx;
+  return 0;
+}
+
+void destroyDemoWindow() {
+  Platform& p = platform();
+  if (demoGLContext) {
+    p.makeCurrent(nullptr, nullptr);
+    p.deleteContext(demoGLContext);
+  }
+  if (demoDC) p.releaseDC(demoWindow, demoDC);
+  if (demoWindow) p.destroyWindow(demoWindow);
+  p.changeDisplaySettings(nullptr, 0);
+  p.showCursor(true);
+  // Cleared so that a second call (after a failed attempt, or a fatal error
+  // during shutdown) never frees the same thing twice.
+  demoGLContext = nullptr;
+  demoDC = nullptr;
+  demoWindow = nullptr;
+}
+
+intptr_t demoWindowProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam != VK_ESCAPE) return 0;
+      [[fallthrough]];
+    case WM_CLOSE:
+      platform().postQuitMessage(0);
+      exitFlag = 1;
+      return 0;
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: return 0;
+    default: return platform().defWindowProc(window, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,22 @@
+// The demo's one window, its display mode and its GL context.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win.h"
+
+extern HWND demoWindow;
+extern HDC demoDC;
+extern HGLRC demoGLContext;
+extern uint32_t demoWidth;   // current width in pixels, 800 at start
+extern uint32_t demoHeight;  // current height in pixels, 600 at start
+
+// Flags: 0x01 640x480, 0x02 800x600, 0x04 1024x768 (first set wins),
+// 0x10 16-bit depth buffer, 0x80 windowed. 0 on success, -1 when the
+// window class cannot be registered, -2 when no display mode or context.
+int createDemoWindow(uint8_t flags, const char* name);
+void destroyDemoWindow();
+int setDisplayMode(int width, int height, int bitsPerPixel);
+HGLRC createGLContext(HDC dc, uint8_t colourBits, uint8_t alphaBits, uint8_t depthBits, uint8_t accumBits,
+                      uint8_t stencilBits);
+intptr_t demoWindowProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -1,0 +1,91 @@
+// Test helpers; see test_support.h.
+#include "tests/support/test_support.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/lib/soundtrack.h"
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kelvra-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+static std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+RunResult runCommand(const std::string& commandLine, const std::string& dir, const std::vector<std::string>& env,
+                     int timeoutSeconds) {
+  TempDir io;
+  std::string script = "cd '" + dir + "' && ";
+  for (const auto& e : env) script += "export " + e + "; ";
+  script += "exec timeout -k 5 " + std::to_string(timeoutSeconds) + " " + commandLine;
+  std::string full = "/bin/sh -c \"$KELVRA_RUN_SCRIPT\" >'" + io.file("out") + "' 2>'" + io.file("err") + "'";
+  setenv("KELVRA_RUN_SCRIPT", script.c_str(), 1);
+  auto t0 = std::chrono::steady_clock::now();
+  int raw = std::system(full.c_str());
+  auto t1 = std::chrono::steady_clock::now();
+  unsetenv("KELVRA_RUN_SCRIPT");
+  RunResult r;
+  r.seconds = std::chrono::duration<double>(t1 - t0).count();
+  if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  else if (WIFSIGNALED(raw)) r.status = 128 + WTERMSIG(raw);
+  r.out = slurp(io.file("out"));
+  r.err = slurp(io.file("err"));
+  return r;
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::string s = slurp(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::string sharedDir() {
+  struct stat st;
+  return stat(KELVRA_SHARED_DIR, &st) == 0 ? KELVRA_SHARED_DIR : "";
+}
+
+const std::vector<uint8_t>& smallMp3() {
+  static const std::vector<uint8_t> mp3 = [] {
+    std::vector<int16_t> pcm(44100 * 2 * 2);
+    for (size_t i = 0; i < pcm.size() / 2; ++i) {
+      int16_t v = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440.0 * i / 44100.0));
+      pcm[2 * i] = pcm[2 * i + 1] = v;
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    if (!encodeMp3(pcm, &out, &error)) throw std::runtime_error(error);
+    return out;
+  }();
+  return mp3;
+}

@@ -1,0 +1,42 @@
+// Helpers shared by the tests: temporary folders, running programs, small
+// archives, and the shared fixtures folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/pack.h"
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+  double seconds = 0;
+};
+
+// Runs a shell command line in `dir`, with extra environment assignments
+// ("NAME=value"), capturing stdout and stderr.
+RunResult runCommand(const std::string& commandLine, const std::string& dir = ".",
+                     const std::vector<std::string>& env = {}, int timeoutSeconds = 600);
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void writeFile(const std::string& path, const std::string& text);
+std::vector<uint8_t> readFile(const std::string& path);
+
+// The shared fixtures folder, or "" when it is not there.
+std::string sharedDir();
+
+// A short MP3 (a few seconds of tone), made with the soundtrack encoder.
+const std::vector<uint8_t>& smallMp3();

@@ -1,0 +1,10 @@
+// The demo's pictures, drawn by our own generator: every image path the
+// scenes and the star skybox load.
+#pragma once
+
+#include <vector>
+
+#include "tools/lib/pack.h"
+
+// Every image the demo loads, as archive files. Deterministic.
+std::vector<PackFile> generateArt();
