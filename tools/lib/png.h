@@ -1,0 +1,12 @@
+// PNG reading and writing for the tools (decode, render, capture, tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes rows top first; channels 3 (RGB) or 4 (RGBA).
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
+              std::string* error);
+// Reads any PNG as 8-bit RGBA, rows top first.
+bool readPngRgba(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba, std::string* error);
