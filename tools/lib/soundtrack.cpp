@@ -6,6 +6,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -21,19 +22,50 @@ struct Noise {
   }
 };
 
-double freq(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double freq(int midi) {
+  static const auto table = [] {
+    std::array<double, 128> f{};
+    for (int m = 0; m < 128; ++m) f[m] = 440.0 * std::pow(2.0, (m - 69) / 12.0);
+    return f;
+  }();
+  return table[static_cast<size_t>(std::clamp(midi, 0, 127))];
+}
 
-// Band-limited enough for our purposes: a few harmonics.
-double saw(double phase) {
-  double v = 0;
-  for (int k = 1; k <= 6; ++k) v += std::sin(2 * kPi * k * phase) / k;
-  return v * 0.55;
+// One cycle of a waveform with a few harmonics, looked up with linear
+// interpolation: far cheaper than summing sines for every sample.
+struct Wavetable {
+  static constexpr int kSize = 4096;
+  double v[kSize + 1];
+  template <typename F>
+  explicit Wavetable(F harmonics) {
+    for (int i = 0; i <= kSize; ++i) v[i] = harmonics(static_cast<double>(i) / kSize);
+  }
+  double operator()(double phase) const {
+    double p = (phase - std::floor(phase)) * kSize;
+    int i = static_cast<int>(p);
+    double f = p - i;
+    return v[i] + (v[i + 1] - v[i]) * f;
+  }
+};
+
+const Wavetable& sawTable() {
+  static const Wavetable t([](double ph) {
+    double v = 0;
+    for (int k = 1; k <= 6; ++k) v += std::sin(2 * kPi * k * ph) / k;
+    return v * 0.55;
+  });
+  return t;
 }
-double square(double phase) {
-  double v = 0;
-  for (int k = 1; k <= 9; k += 2) v += std::sin(2 * kPi * k * phase) / k;
-  return v * 0.8;
+const Wavetable& squareTable() {
+  static const Wavetable t([](double ph) {
+    double v = 0;
+    for (int k = 1; k <= 9; k += 2) v += std::sin(2 * kPi * k * ph) / k;
+    return v * 0.8;
+  });
+  return t;
 }
+double saw(double phase) { return sawTable()(phase); }
+double square(double phase) { return squareTable()(phase); }
 double tri(double phase) {
   double p = phase - std::floor(phase);
   return 4.0 * std::fabs(p - 0.5) - 1.0;
@@ -162,7 +194,7 @@ bool encodeMp3(const std::vector<int16_t>& stereo, std::vector<uint8_t>* mp3, st
   lame_set_out_samplerate(lame, kSoundtrackRate);
   lame_set_num_channels(lame, 2);
   lame_set_brate(lame, 128);
-  lame_set_quality(lame, 5);
+  lame_set_quality(lame, 7);  // fast; the music is simple
   lame_set_bWriteVbrTag(lame, 0);
   if (lame_init_params(lame) < 0) {
     lame_close(lame);
