@@ -22,7 +22,9 @@ void sequencerInitWith(void (*write)(SceneEntry table[kSceneCount])) {
   sceneTable[sceneIndex].start();
 }
 
-void sequencerInit() { sequencerInitWith(writeSceneTable); }
+void (*sceneTableWriter)(SceneEntry table[kSceneCount]) = writeSceneTable;
+
+void sequencerInit() { sequencerInitWith(sceneTableWriter); }
 
 void clockReset() {
   exitFlag = 0;

@@ -20,6 +20,9 @@ extern float frameDelta;
 
 // Writes the six rows of the demo (scenes/scene_table.cpp).
 void writeSceneTable(SceneEntry table[kSceneCount]);
+// What sequencerInit writes the table with: writeSceneTable, unless a test
+// scripts its own rows.
+extern void (*sceneTableWriter)(SceneEntry table[kSceneCount]);
 
 // Fills the table, runs every load callback in order, then starts row 0.
 void sequencerInit();
