@@ -167,7 +167,7 @@ class SdlPlatform final : public Platform {
   }
 
   int describePixelFormat(HDC, int format, PIXELFORMATDESCRIPTOR* out) override {
-    if (format != 1 || !probe_ || !out) return 0;
+    if (format != 1 || renderer_.empty() || !out) return 0;
     std::memset(out, 0, sizeof *out);
     out->size = sizeof *out;
     out->version = 1;
