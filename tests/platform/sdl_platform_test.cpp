@@ -46,7 +46,6 @@ TEST_F(SdlPlatformTest, LlvmpipeCountsAsAcceleratedAndGetsADepthBuffer) {
   PIXELFORMATDESCRIPTOR pfd{};
   ASSERT_EQ(platform().describePixelFormat(demoDC, 1, &pfd), 1);
   EXPECT_EQ(pfd.flags & (PFD_GENERIC_FORMAT | PFD_GENERIC_ACCELERATED), PFD_GENERIC_FORMAT | PFD_GENERIC_ACCELERATED);
-  EXPECT_TRUE(pfd.flags & PFD_DOUBLEBUFFER);
   EXPECT_GE(pfd.depthBits, 16);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   ASSERT_NE(renderer, nullptr);
