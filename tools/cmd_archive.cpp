@@ -104,6 +104,10 @@ int extract(const std::vector<std::string>& args) {
   fs::create_directories(dir, ec);
   for (const auto& e : chosen) {
     fs::path target = fs::path(dir) / e.name;
+    // Checked before any folder is made (a symlinked folder could lead out)
+    // and again after.
+    if (!staysInside(dir, target.parent_path()))
+      return toolError("extract", "refusing " + e.name + ": it would land outside " + dir);
     fs::create_directories(target.parent_path(), ec);
     if (!staysInside(dir, target.parent_path()) || fs::is_symlink(target, ec))
       return toolError("extract", "refusing " + e.name + ": it would land outside " + dir);
