@@ -33,5 +33,24 @@ int newImage();
 void setTextureParams(int id, int flags);
 void uploadImage(int id);
 void freeImage(int id);
+// For the decoders, after a successful decode: a new record holding a copy of
+// `path`, the picture (a malloc'd block whose ownership passes here, also on
+// failure) and the texture parameters of flags 0. The new id or a negative
+// error.
+int addDecodedImage(const char* path, int32_t width, int32_t height, GLenum format, uint8_t* pixels);
 // The image whose texture has this GL name, or nullptr.
 const ImageRecord* imageForTexture(GLuint textureName);
+
+// Negative results of loadImage and the decoders. The decoders keep their own
+// meanings for -1 to -4; the rest are shared.
+enum ImageError : int {
+  kImageCannotOpen = -1,    // the ordinary file cannot be opened
+  kImageNotInArchive = -2,  // the archive cannot be opened, or has no such entry
+  kImageBadType = -3,       // TGA: image type neither 2 nor 10
+  kImageBadFormat = -4,     // TGA: a colour map, or a depth other than 24 or 32
+  kImageDamaged = -5,       // truncated or inconsistent data
+  kImageTableFull = -6,     // all kImageTableSize slots have been handed out
+  kImageUnknownType = -7,   // loadImage: none of ".pcx", ".tga", ".sgi" in the path
+};
+// A short English reason for a negative result ("truncated or damaged data").
+const char* imageErrorText(int result);
