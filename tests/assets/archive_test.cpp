@@ -113,14 +113,18 @@ TEST_F(ArchiveTest, OpenResults) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(open(c.bytes), c.result) << c.what;
-    if (c.result == 0) EXPECT_EQ(archiveEntryCount, c.count) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(archiveEntryCount, c.count) << c.what;
+    }
   }
 }
 
 TEST_F(ArchiveTest, MissingFileAndNoDirectory) {
   EXPECT_EQ(openArchive(), -1);
   // Before any successful open there is no directory to search.
-  if (archiveDirectory == nullptr) EXPECT_EQ(find("x"), -1);
+  if (archiveDirectory == nullptr) {
+    EXPECT_EQ(find("x"), -1);
+  }
 }
 
 TEST_F(ArchiveTest, DamagedRecordsAreNeverFound) {
