@@ -1,16 +1,159 @@
-// The flare scene. Until its pictures are drawn it only clears the screen.
-#include "scenes/flare/flare.h"
+// The flare scene: flares, haze rings, spark spheres and a halo in a
+// twinkling star field, then the code credits and a figure with two hands.
+// This module owns the scene's images, star skybox, sprites, billboard sets,
+// camera, clock and cue table, and its load, start and release callbacks;
+// the frame lives in timeline.cpp, the formation builders in formations.cpp.
+#include <cstdlib>
+#include <initializer_list>
 
+#include "assets/images.h"
 #include "platform/qgl.h"
+#include "scenes/flare/flare.h"
+#include "scenes/flare/flare_internal.h"
 #include "shell/demo.h"
+#include "shell/window.h"
 
-void flareLoad() {}
-void flareStart() {}
+CameraContext* flareCamera = nullptr;
+float flareTime = 0.0f;
+float flareCues[kFlareCueCount];
 
-void flareFrame(float) {
-  qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  qgl.glFlush();
-  presentFrame();
+namespace flare {
+
+const char* const kImagePaths[kFlareImageCount] = {
+    "textures/foldarez/hombre.pcx",
+    "textures/foldarez/mano1.pcx",
+    "textures/foldarez/mano2.pcx",
+    "textures/foldarez/MicroFlare.pcx",
+    "textures/foldarez/HazeHorizQuad.pcx",
+    "textures/foldarez/circleflare.pcx",
+    "textures/foldarez/orangeflare.pcx",
+    "textures/foldarez/halo.pcx",
+    "textures/foldarez/coders/trovik.pcx",
+    "textures/foldarez/coders/maelo.pcx",
+    "textures/foldarez/coders/foldarez.pcx",
+    "textures/foldarez/coders/quennet.pcx",
+    "textures/foldarez/coders/brusk.pcx",
+    "textures/foldarez/coders/ziraduzedud.pcx",
+};
+const char* const kStarPath = "skybox/stars/stars.pcx";
+
+int imageIds[kFlareImageCount];
+
+Skybox* starBox = nullptr;
+Sprite orangeflare, halo, trovik, maelo, foldarez, quennet, brusk, ziraduzedud;
+BillboardSet* microFlareSet = nullptr;
+BillboardSet* hazeSet = nullptr;
+BillboardSet* sparkSet = nullptr;
+BillboardSet* manSet = nullptr;
+BillboardSet* handSet = nullptr;
+
+namespace {
+
+enum ImageIndex {
+  kHombre,
+  kMano1,
+  kMano2,
+  kMicroFlare,
+  kHaze,
+  kCircleFlare,
+  kOrangeFlare,
+  kHalo,
+  kTrovik,
+  kMaelo,
+  kFoldarez,
+  kQuennet,
+  kBrusk,
+  kZiraduzedud,
+};
+
+BillboardSet* makeSet(int itemCount, float size) {
+  BillboardSet* set = createBillboardSet(itemCount, size);
+  if (!set) fatalError("Out of memory");
+  return set;
 }
 
-void flareRelease() {}
+// The set's image list, with each image's texture flags set as it is added.
+void giveImages(BillboardSet* set, std::initializer_list<int> images, int flags) {
+  set->imageCount = static_cast<int32_t>(images.size());
+  set->images = static_cast<int32_t*>(std::malloc(images.size() * sizeof(int32_t)));
+  if (!set->images) fatalError("Out of memory");
+  int i = 0;
+  for (int id : images) {
+    set->images[i++] = id;
+    setTextureParams(id, flags);
+  }
+}
+
+}  // namespace
+
+}  // namespace flare
+
+using namespace flare;
+
+void flareLoad() {
+  for (int k = 0; k < kFlareCueCount; ++k) flareCues[k] = static_cast<float>(k) * 1.2f;
+  flareTime = 2.0f * flareCues[0];
+
+  for (int i = 0; i < kFlareImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], 1);
+  for (int i = 0; i < kFlareImageCount; ++i)
+    if (imageIds[i] < 0) fatalError("Error loading texture");
+  setTextureParams(imageIds[kHalo], 5);
+
+  // Its result is not examined: the skybox keeps a failed id out of upload,
+  // drawing and release, so without stars the scene plays on a black sky.
+  starBox = createSkybox(kStarPath, 8, 0, 1);
+
+  initSprite(&orangeflare, imageIds[kOrangeFlare]);
+  initSprite(&halo, imageIds[kHalo]);
+  initSprite(&trovik, imageIds[kTrovik]);
+  initSprite(&maelo, imageIds[kMaelo]);
+  initSprite(&foldarez, imageIds[kFoldarez]);
+  initSprite(&quennet, imageIds[kQuennet]);
+  initSprite(&brusk, imageIds[kBrusk]);
+  initSprite(&ziraduzedud, imageIds[kZiraduzedud]);
+
+  flareCamera = cameraNew(1);
+  cameraSetPerspective(flareCamera, 90.0f, 1.3333334f);
+  cameraSetRoll(flareCamera, 0.0f);
+  cameraSetPosition(flareCamera, 0.0f, 0.0f, 10.0f);
+  cameraSetTarget(flareCamera, 0.0f, 0.0f, 0.0f);
+
+  microFlareSet = makeSet(50, 3.0f);
+  hazeSet = makeSet(50, 8.0f);
+  sparkSet = makeSet(1600, 1.0f);
+  manSet = makeSet(1, 60.0f);
+  handSet = makeSet(2, 20.0f);
+
+  giveImages(microFlareSet, {imageIds[kMicroFlare]}, 5);
+  giveImages(hazeSet, {imageIds[kHaze]}, 1);
+  giveImages(sparkSet, {imageIds[kCircleFlare]}, 5);
+  giveImages(handSet, {imageIds[kMano1], imageIds[kMano2]}, 1);
+  giveImages(manSet, {imageIds[kHombre]}, 1);
+}
+
+void flareStart() {
+  qgl.glViewport(0, 0, static_cast<GLsizei>(demoWidth), static_cast<GLsizei>(demoHeight));
+  qgl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  applyProjection(flareCamera);
+
+  uploadBillboardImages(microFlareSet);
+  uploadBillboardImages(hazeSet);
+  uploadBillboardImages(sparkSet);
+  uploadBillboardImages(manSet);
+  uploadBillboardImages(handSet);
+
+  for (const Sprite* s : {&orangeflare, &halo, &foldarez, &trovik, &maelo, &quennet, &brusk, &ziraduzedud})
+    uploadImage(s->image);
+  uploadSkybox(starBox);
+
+  qgl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  qgl.glDisable(GL_ALPHA_TEST);
+}
+
+void flareRelease() {
+  cameraFree(flareCamera);
+  flareCamera = nullptr;
+  freeSkybox(starBox);
+  starBox = nullptr;
+  for (int id : imageIds) freeImage(id);
+}
