@@ -334,9 +334,11 @@ void GlRecorder::track(GlCall& c, const void* ptr) {
     return;
   }
   if (n == "glGetFloatv") {
-    if (!forward_ && ptr) {
+    // The dummy GL knows its two matrices and nothing else; any other
+    // query is left unanswered rather than given a matrix's sixteen floats.
+    GLenum pname = static_cast<GLenum>(a[0]);
+    if (!forward_ && ptr && (pname == GL_MODELVIEW_MATRIX || pname == GL_PROJECTION_MATRIX)) {
       auto* out = static_cast<GLfloat*>(const_cast<void*>(ptr));
-      GLenum pname = static_cast<GLenum>(a[0]);
       const float* src = pname == GL_PROJECTION_MATRIX ? projection() : modelview();
       std::copy(src, src + 16, out);
     }
