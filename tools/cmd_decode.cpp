@@ -1,0 +1,96 @@
+// kelvra-tool decode: one image through the demo's own decoders, written as
+// an upright PNG, so a picture can be checked by eye or against a reference.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/archive.h"
+#include "assets/images.h"
+#include "assets/pcx.h"
+#include "assets/sgi.h"
+#include "assets/tga.h"
+#include "tools/command.h"
+#include "tools/lib/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Format { Unknown, Pcx, Tga, Sgi };
+
+Format formatOf(const std::string& name) {
+  std::string ext = fs::path(name).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".pcx") return Format::Pcx;
+  if (ext == ".tga") return Format::Tga;
+  if (ext == ".sgi" || ext == ".rgb" || ext == ".rgba" || ext == ".bw" || ext == ".int" || ext == ".inta")
+    return Format::Sgi;
+  return Format::Unknown;
+}
+
+// SOURCE is a file, or ARCHIVE:ENTRY where ARCHIVE is an existing file.
+bool splitSource(const std::string& source, std::string* archive, std::string* entry) {
+  std::error_code ec;
+  if (fs::exists(source, ec)) return false;
+  for (size_t colon = source.find(':'); colon != std::string::npos; colon = source.find(':', colon + 1)) {
+    if (fs::is_regular_file(source.substr(0, colon), ec)) {
+      *archive = source.substr(0, colon);
+      *entry = source.substr(colon + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+int decode(const std::vector<std::string>& args) {
+  std::string source, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
+    else if (source.empty() && !args[i].empty() && args[i][0] != '-') source = args[i];
+    else return toolError("decode", "unexpected argument " + args[i]);
+  }
+  if (source.empty() || out.empty()) return toolError("decode", "usage: kelvra-tool decode SOURCE -o OUT.png");
+
+  std::string archive, entry;
+  const bool fromArchive = splitSource(source, &archive, &entry);
+  const std::string path = fromArchive ? entry : source;
+  const Format format = formatOf(path);
+  if (format == Format::Unknown)
+    return toolError("decode", source + ": unknown image type (expected .pcx, .tga, or .sgi/.rgb/.rgba/.bw)");
+  if (fromArchive) {
+    if (format == Format::Sgi) return toolError("decode", source + ": SGI images are read from plain files only");
+    archiveFileName = archive.c_str();
+    const int r = openArchive();
+    if (r == -1) return toolError("decode", archive + ": cannot open the archive");
+    if (r < 0) return toolError("decode", archive + ": not a valid archive");
+  }
+
+  // SGI failures print their own one-line reason and end with status 1.
+  const int id = format == Format::Pcx   ? loadPcx(path.c_str(), fromArchive)
+                 : format == Format::Tga ? loadTga(path.c_str(), fromArchive)
+                                         : loadSgi(path.c_str(), 0);
+  if (id < 0) return toolError("decode", source + ": " + imageErrorText(id));
+
+  const ImageRecord& image = *imageTable[id];
+  const int channels = image.pixelFormat == GL_RGBA ? 4 : 3;
+  const size_t rowBytes = static_cast<size_t>(image.width) * channels;
+  std::vector<uint8_t> rows(image.pixels, image.pixels + rowBytes * image.height);
+  if (format == Format::Sgi)  // stored bottom row first; the PNG shows it upright
+    for (int y = 0; y < image.height / 2; ++y)
+      std::swap_ranges(rows.begin() + y * rowBytes, rows.begin() + (y + 1) * rowBytes,
+                       rows.begin() + (image.height - 1 - y) * rowBytes);
+  std::string error;
+  if (!writePng(out, image.width, image.height, channels, rows.data(), &error)) return toolError("decode", error);
+  std::printf("%s: %d x %d %s\n", out.c_str(), image.width, image.height, channels == 4 ? "RGBA" : "RGB");
+  freeImage(id);
+  return 0;
+}
+
+const ToolCommandRegistrar registrar({"decode", "SOURCE -o OUT.png",
+                                      "decode an image file or ARCHIVE:ENTRY with the demo's decoders into a PNG",
+                                      decode});
+
+}  // namespace
