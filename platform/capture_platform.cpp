@@ -1,0 +1,89 @@
+// Virtual time, frame read-back and decoded music for captures.
+#include "platform/capture_platform.h"
+
+#include <SDL.h>
+
+#include "platform/mp3.h"
+#include "platform/qgl.h"
+
+VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, bool readBack)
+    : ForwardingPlatform(inner), fps_(fps), sink_(std::move(sink)), readBack_(readBack) {}
+
+HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
+                                       int width, int height) {
+  window_ = ForwardingPlatform::createWindow(className, title, style, x, y, width, height);
+  width_ = width, height_ = height;
+  return window_;
+}
+
+bool VirtualTimePlatform::swapBuffers(HDC dc) {
+  if (readBack_) {
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
+    qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+  }
+  if (sink_) sink_(frames_, width_, height_, pixels_);
+  ++frames_;
+  return ForwardingPlatform::swapBuffers(dc);
+}
+
+bool VirtualTimePlatform::peekMessage(MSG* msg, bool remove) {
+  if (stop_ && !stopDelivered_) {
+    if (remove) stopDelivered_ = true;
+    *msg = MSG{window_, WM_CLOSE, 0, 0};
+    return true;
+  }
+  return ForwardingPlatform::peekMessage(msg, remove);
+}
+
+// Nobody watches a capture: a fatal message goes to stderr only.
+int VirtualTimePlatform::messageBox(const char*, const char*, uint32_t) { return 0; }
+
+void VirtualTimePlatform::queryPerformanceFrequency(int64_t* out) { *out = kTicksPerFrame * fps_; }
+
+void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame; }
+
+int PcmCaptureAudio::init(int, uint32_t, uint32_t, HWND) { return 1; }
+
+int PcmCaptureAudio::streamFree(uint32_t stream) {
+  if (stream != 1 || !created_) return 0;
+  created_ = false;
+  pcm_.clear();
+  return 1;
+}
+
+uint32_t PcmCaptureAudio::streamCreateFile(int memory, const char* file, uint32_t offset, uint32_t length,
+                                           uint32_t) {
+  if (memory || !file) return 0;
+  std::vector<uint8_t> bytes;
+  if (!readFileRange(file, offset, length, &bytes, &error_)) return 0;
+  Mp3Decoder mp3;
+  if (!mp3.open(std::move(bytes))) {
+    error_ = mp3.error();
+    return 0;
+  }
+  SDL_AudioStream* convert =
+      SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(mp3.channels()), mp3.rate(), AUDIO_S16SYS, 2, kRate);
+  if (!convert) return error_ = SDL_GetError(), 0;
+  pcm_.clear();
+  uint8_t buf[16384];
+  for (;;) {
+    size_t got = mp3.read(buf, sizeof buf);
+    if (got == 0) break;
+    SDL_AudioStreamPut(convert, buf, static_cast<int>(got));
+  }
+  SDL_AudioStreamFlush(convert);
+  pcm_.resize(static_cast<size_t>(SDL_AudioStreamAvailable(convert)) / 2);
+  SDL_AudioStreamGet(convert, pcm_.data(), static_cast<int>(pcm_.size() * 2));
+  SDL_FreeAudioStream(convert);
+  created_ = true;
+  return 1;
+}
+
+int PcmCaptureAudio::streamPlay(uint32_t stream, int, uint32_t) {
+  if (stream != 1 || !created_) return 0;
+  played_ = pcm_;
+  return 1;
+}
+
+int64_t samplesBeforeFrame(int64_t frame, int fps) { return frame * PcmCaptureAudio::kRate / fps; }

@@ -1,0 +1,97 @@
+// Capture: the demo on the virtual-time platform; see capture.h.
+#include "tools/lib/capture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "assets/archive.h"
+#include "platform/capture_platform.h"
+#include "shell/demo.h"
+#include "shell/sequencer.h"
+
+namespace {
+VirtualTimePlatform* g_running = nullptr;
+}
+
+void stopCapture() {
+  if (g_running) g_running->requestStop();
+}
+
+const char* sceneName(int row) {
+  static const char* const names[] = {"title", "garden", "comic", "flare", "greetings", "ending"};
+  return row >= 0 && row < 6 ? names[row] : "end";
+}
+
+CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& onFrame) {
+  // Headless whatever the environment says: a capture never opens a window.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  static std::string data;
+  data = options.data;
+  archiveFileName = data.c_str();
+
+  const int64_t endFrame =
+      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps + 0.5);
+  VirtualTimePlatform* self = nullptr;
+  auto sink = [&](int64_t index, int w, int h, const std::vector<uint8_t>& rgb) {
+    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex});
+    if (!more || (endFrame >= 0 && index + 1 >= endFrame)) self->requestStop();
+  };
+  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, options.readBack);
+  self = &vt;
+  PcmCaptureAudio audio;
+  setPlatform(&vt);
+  setAudioLibrary(&audio);
+  g_running = &vt;
+  CaptureResult result;
+  result.status = WinMain(nullptr, nullptr, nullptr, 0);
+  g_running = nullptr;
+  setPlatform(nullptr);
+  setAudioLibrary(nullptr);
+
+  result.frames = vt.framesPresented();
+  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps)) * 2;
+  result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));
+  result.audio.resize(wanted, 0);
+  return result;
+}
+
+std::vector<uint8_t> flipRows(const std::vector<uint8_t>& rgb, int width, int height, int channels) {
+  std::vector<uint8_t> out(rgb.size());
+  const size_t row = static_cast<size_t>(width) * channels;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&out[static_cast<size_t>(y) * row], &rgb[static_cast<size_t>(height - 1 - y) * row], row);
+  return out;
+}
+
+bool writeWav(const std::string& path, const std::vector<int16_t>& stereo, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return *error = "cannot write " + path, false;
+  const uint32_t dataBytes = static_cast<uint32_t>(stereo.size() * 2);
+  auto u32 = [&](uint32_t v) {
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+  };
+  auto u16 = [&](uint16_t v) {
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+  };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);  // PCM
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  for (int16_t s : stereo) u16(static_cast<uint16_t>(s));
+  bool ok = !std::ferror(f);
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) *error = "write failed: " + path;
+  return ok;
+}
