@@ -1,11 +1,13 @@
 // kelvra-tool mkdata: makes the demo's complete data.dat from our own art
 // and soundtrack.
 #include <cstdio>
+#include <exception>
 
 #include "tools/command.h"
 #include "tools/lib/art.h"
 #include "tools/lib/files.h"
 #include "tools/lib/pack.h"
+#include "tools/lib/required_paths.h"
 #include "tools/lib/soundtrack.h"
 
 namespace {
@@ -16,8 +18,13 @@ int mkdata(const std::vector<std::string>& args) {
     if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
     else return toolError("mkdata", "unexpected argument " + args[i]);
   }
-  std::vector<PackFile> files = generateArt();
-  PackFile music{"music/velmorade.mp3", {}};
+  std::vector<PackFile> files;
+  try {
+    files = generateArt();
+  } catch (const std::exception& e) {
+    return toolError("mkdata", e.what());
+  }
+  PackFile music{kMusicPath, {}};
   std::string error;
   if (!encodeMp3(synthesizeSoundtrack(), &music.bytes, &error)) return toolError("mkdata", error);
   files.push_back(std::move(music));

@@ -6,5 +6,7 @@
 
 #include "tools/lib/pack.h"
 
-// Every image the demo loads, as archive files. Deterministic.
+// Every image the demo loads, as archive files, in the order of
+// requiredImages(). Deterministic. Throws std::runtime_error when a font
+// cannot be loaded.
 std::vector<PackFile> generateArt();

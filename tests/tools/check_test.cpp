@@ -1,0 +1,152 @@
+// kelvra-tool check on the archive mkdata makes, and on small archives with
+// one thing wrong: each problem is named by its path, and the exit status
+// says whether the demo can play the archive.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/test_support.h"
+#include "tools/lib/archive_check.h"
+#include "tools/lib/art.h"
+#include "tools/lib/image_writers.h"
+#include "tools/lib/required_paths.h"
+
+namespace {
+
+const std::string kTool = KELVRA_TOOL;
+
+PackFile tinyImage(const std::string& path, int w, int h, bool alpha) {
+  if (path.find(".pcx") != std::string::npos) {
+    std::vector<uint8_t> indices(static_cast<size_t>(w) * h, 1), palette(768, 0);
+    palette[3] = palette[4] = palette[5] = 200;
+    return {path, encodePcx(w, h, indices.data(), palette.data())};
+  }
+  const int bpp = alpha ? 4 : 3;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * bpp, 0);
+  return {path, encodeTga(w, h, bpp, px.data(), false)};
+}
+
+// Every required path as a 4 x 4 picture of the right kind, and a short MP3.
+std::vector<PackFile> tinyArchive() {
+  std::vector<PackFile> files;
+  for (const RequiredImage& r : requiredImages()) files.push_back(tinyImage(r.path, 4, 4, r.alphaTested));
+  files.push_back({kMusicPath, smallMp3()});
+  return files;
+}
+
+void replace(std::vector<PackFile>& files, const PackFile& f) {
+  for (auto& g : files)
+    if (g.name == f.name) g = f;
+}
+
+void drop(std::vector<PackFile>& files, const std::string& name) {
+  files.erase(std::remove_if(files.begin(), files.end(), [&](const PackFile& f) { return f.name == name; }),
+              files.end());
+}
+
+RunResult checkFiles(const TempDir& t, const std::vector<PackFile>& files) {
+  std::string error;
+  EXPECT_TRUE(writePack(files, t.file("art.dat"), &error)) << error;
+  return runCommand(kTool + " check art.dat", t.path());
+}
+
+TEST(CheckTest, ArchiveOfTinyPicturesIsPlayable) {
+  TempDir t;
+  std::string error;
+  ASSERT_TRUE(writePack(tinyArchive(), t.file("art.dat"), &error)) << error;
+  ArchiveCheck result = checkArchive(t.file("art.dat"));
+  EXPECT_TRUE(result.playable());
+  EXPECT_TRUE(result.errors.empty()) << result.errors.front();
+  EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+}
+
+TEST(CheckTest, EachProblemIsNamedByItsPath) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<PackFile>&)> damage;
+    int status;
+    std::string line;  // expected on standard output
+  };
+  const Case cases[] = {
+      {"a missing image", [](auto& f) { drop(f, "textures/tembrik/segundos.pcx"); }, 1,
+       "error: textures/tembrik/segundos.pcx: missing"},
+      {"a never-drawn image is still required", [](auto& f) { drop(f, "textures/plova/bannercillo.tga"); }, 1,
+       "error: textures/plova/bannercillo.tga: missing"},
+      {"a truncated TGA",
+       [](auto& f) {
+         PackFile p = tinyImage("textures/plova/mosca.tga", 4, 4, true);
+         p.bytes.resize(30);
+         replace(f, p);
+       },
+       1, "error: textures/plova/mosca.tga: does not decode"},
+      {"a PCX too short for its palette",
+       [](auto& f) { replace(f, {"textures/greets/greet07.pcx", std::vector<uint8_t>(200, 0)}); }, 1,
+       "error: textures/greets/greet07.pcx: does not decode"},
+      {"a colour-mapped TGA",
+       [](auto& f) {
+         PackFile p = tinyImage("textures/intro/background.tga", 4, 4, false);
+         p.bytes[2] = 1;
+         replace(f, p);
+       },
+       1, "error: textures/intro/background.tga: does not decode"},
+      {"no music", [](auto& f) { drop(f, kMusicPath); }, 1, "error: music/velmorade.mp3: missing"},
+      {"music that is not MP3", [](auto& f) { replace(f, {kMusicPath, std::vector<uint8_t>(4000, 0x55)}); }, 1,
+       "error: music/velmorade.mp3: does not decode"},
+      {"no star image: the demo plays without stars", [](auto& f) { drop(f, "skybox/stars/stars.pcx"); }, 0,
+       "warning: skybox/stars/stars.pcx: missing"},
+      {"a linear-filtered image of 6 x 4",
+       [](auto& f) { replace(f, tinyImage("textures/foldarez/hombre.pcx", 6, 4, false)); }, 0,
+       "warning: textures/foldarez/hombre.pcx: 6 x 4 is drawn with linear filtering and no mipmaps"},
+      {"an alpha-tested image without alpha",
+       [](auto& f) { replace(f, tinyImage("textures/plova/mosca.tga", 4, 4, false)); }, 0,
+       "warning: textures/plova/mosca.tga: has no alpha channel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    std::vector<PackFile> files = tinyArchive();
+    c.damage(files);
+    RunResult r = checkFiles(t, files);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    // One problem, one line.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+  }
+}
+
+TEST(CheckTest, NotAnArchiveOrNoFileIsAnError) {
+  TempDir t;
+  writeFile(t.file("junk.dat"), std::string("KCAP and then some bytes"));
+  RunResult junk = runCommand(kTool + " check junk.dat", t.path());
+  EXPECT_EQ(junk.status, 1);
+  EXPECT_NE(junk.out.find("error: junk.dat:"), std::string::npos) << junk.out;
+  RunResult none = runCommand(kTool + " check absent.dat", t.path());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("error: absent.dat:"), std::string::npos) << none.out;
+  EXPECT_EQ(runCommand(kTool + " check", t.path()).status, 1);
+}
+
+TEST(CheckTest, MkdataArchivePassesAndHoldsTheGeneratorsBytes) {
+  TempDir t;
+  RunResult made = runCommand(kTool + " mkdata -o data.dat", t.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  RunResult r = runCommand(kTool + " check data.dat", t.path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("data.dat: playable (0 warnings)"), std::string::npos) << r.out;
+
+  // The tool's run and an in-process run give the same pictures.
+  std::vector<PackEntryInfo> entries;
+  std::string error;
+  ASSERT_TRUE(readPackDirectory(t.file("data.dat"), &entries, &error)) << error;
+  const std::vector<uint8_t> archive = readFile(t.file("data.dat"));
+  std::vector<PackFile> art = generateArt();
+  ASSERT_EQ(entries.size(), art.size() + 1);
+  for (size_t i = 0; i < art.size(); ++i) {
+    ASSERT_EQ(entries[i].name, art[i].name);
+    std::vector<uint8_t> stored(archive.begin() + entries[i].offset,
+                                archive.begin() + entries[i].offset + entries[i].size);
+    EXPECT_TRUE(stored == art[i].bytes) << art[i].name;
+  }
+}
+
+}  // namespace
