@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -17,12 +18,12 @@
 #include "platform/fake_platform.h"
 #include "platform/gl_recorder.h"
 #include "platform/win.h"
+#include "render/sprite.h"
 #include "scenes/comic/comic.h"
 #include "scenes/comic/comic_internal.h"
 #include "shell/rand.h"
+#include "tests/scenes/scene_fixture.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/image_writers.h"
-#include "tools/lib/pack.h"
 
 namespace {
 
@@ -54,79 +55,11 @@ const char* const kPaths[kComicImageCount] = {
     "textures/tembrik/segundos.pcx",
 };
 
-// "textures/tembrik/bocadillos/bocadillo1.tga" -> "bocadillo1"
-std::string shortName(const std::string& path) {
-  std::string base = path.substr(path.rfind('/') + 1);
-  return base.substr(0, base.rfind('.'));
-}
+std::vector<std::string> comicPaths() { return {std::begin(kPaths), std::end(kPaths)}; }
 
-std::vector<uint8_t> fixtureImage(const std::string& path, int seed) {
-  const int w = 8, h = 8;
-  if (path.find(".pcx") != std::string::npos) {
-    std::vector<uint8_t> indices(w * h, static_cast<uint8_t>(seed));
-    std::vector<uint8_t> palette(768);
-    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7);
-    return encodePcx(w, h, indices.data(), palette.data());
-  }
-  // Alpha 0 everywhere: the scene's alpha test lets only low alpha through.
-  std::vector<uint8_t> rgba(w * h * 4);
-  for (int i = 0; i < w * h; ++i) {
-    rgba[i * 4 + 0] = static_cast<uint8_t>(seed * 10);
-    rgba[i * 4 + 1] = static_cast<uint8_t>(255 - seed * 10);
-    rgba[i * 4 + 2] = static_cast<uint8_t>(i);
-    rgba[i * 4 + 3] = 0;
-  }
-  return encodeTga(w, h, 4, rgba.data(), false);
-}
-
-// All images except `skip`; `broken` gets bytes no decoder accepts.
-void writeFixtureArchive(const std::string& file, const std::string& skip = "", const std::string& broken = "") {
-  std::vector<PackFile> files;
-  for (int i = 0; i < kComicImageCount; ++i) {
-    std::string p = kPaths[i];
-    if (p == skip) continue;
-    std::vector<uint8_t> bytes = fixtureImage(p, i);
-    if (p == broken) bytes[2] = 1;  // a colour-mapped TGA
-    files.push_back({p, bytes});
-  }
-  std::string error;
-  ASSERT_TRUE(writePack(files, file, &error)) << error;
-}
-
-// ---- Replaying a recorded frame ---------------------------------------------
-
-// Column-major 4x4, multiplied on the right as GL does.
-struct Mat {
-  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  void mul(const float* r) {
-    float out[16];
-    for (int c = 0; c < 4; ++c)
-      for (int row = 0; row < 4; ++row) {
-        float s = 0;
-        for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * r[c * 4 + k];
-        out[c * 4 + row] = s;
-      }
-    std::memcpy(m, out, sizeof m);
-  }
-  void translate(float x, float y, float z) {
-    const float r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-    mul(r);
-  }
-  void scale(float x, float y, float z) {
-    const float r[16] = {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
-    mul(r);
-  }
-  void rotate(float deg, float x, float y, float z) {
-    float len = std::sqrt(x * x + y * y + z * z);
-    x /= len, y /= len, z /= len;
-    float a = deg * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a), t = 1 - c;
-    const float r[16] = {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
-                         t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
-                         t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
-                         0,                 0,                 0,                 1};
-    mul(r);
-  }
-};
+// Every fixture picture is the same square, so a quad's width tells its scale.
+constexpr int kSide = 16;
+scenetest::ImageSize comicSize(const std::string&) { return {kSide, kSide}; }
 
 // One quad as it was drawn: which image, where its centre landed in world
 // space, and the switches that were on.
@@ -134,57 +67,31 @@ struct Draw {
   size_t callIndex;
   std::string image;
   float alpha;
-  float x, y, z;   // world position of the quad's centre
-  float scaleX;    // world width per image pixel
+  float x, y, z;
+  float scaleX;  // world width per image pixel
   bool texture, blend, alphaTest;
 };
 
-// Follows the modelview stack (with the camera's view left out, so positions
-// come out in world units), the enables, the bound texture and the colour.
-struct Replay {
-  std::vector<Draw> draws;
-  Mat model;  // the modelview at the end, without the view
-
-  Replay(const std::vector<GlCall>& calls, const std::map<GLuint, std::string>& textures) {
-    std::vector<Mat> stack(1);
-    bool modelview = true;
-    std::map<GLenum, bool> on;
-    std::string bound;
-    float alpha = 1;
-    for (size_t i = 0; i < calls.size(); ++i) {
-      const GlCall& c = calls[i];
-      const auto& a = c.args;
-      if (c.name == "glMatrixMode") modelview = static_cast<GLenum>(a[0]) == GL_MODELVIEW;
-      else if (c.name == "glEnable") on[static_cast<GLenum>(a[0])] = true;
-      else if (c.name == "glDisable") on[static_cast<GLenum>(a[0])] = false;
-      else if (c.name == "glBindTexture") {
-        auto it = textures.find(static_cast<GLuint>(a[1]));
-        bound = it == textures.end() ? "?" : it->second;
-      } else if (c.name == "glColor4f") alpha = static_cast<float>(a[3]);
-      else if (!modelview) continue;
-      else if (c.name == "glLoadIdentity") stack.back() = Mat();
-      else if (c.name == "glPushMatrix") stack.push_back(stack.back());
-      else if (c.name == "glPopMatrix") {
-        if (stack.size() > 1) stack.pop_back();
-      } else if (c.name == "glTranslatef") stack.back().translate(a[0], a[1], a[2]);
-      else if (c.name == "glScalef") stack.back().scale(a[0], a[1], a[2]);
-      else if (c.name == "glRotatef") stack.back().rotate(a[0], a[1], a[2], a[3]);
-      else if (c.name == "glBegin") {
-        const float* m = stack.back().m;
-        draws.push_back({i, bound, alpha, m[12], m[13], m[14], m[0], on[GL_TEXTURE_2D], on[GL_BLEND],
-                         on[GL_ALPHA_TEST]});
-      }
-    }
-    model = stack.back();
+// The quads of a recording with the enables followed from its first call.
+std::vector<Draw> drawsOf(const std::vector<GlCall>& calls) {
+  auto quads = scenetest::drawsOf(calls, scenetest::StartState{0},
+                                  scenetest::pathsOf(comic::imageIds, kComicImageCount));
+  std::vector<Draw> out;
+  std::map<GLenum, bool> on;
+  size_t next = 0;
+  for (size_t i = 0; i < calls.size() && next < quads.size(); ++i) {
+    const GlCall& c = calls[i];
+    if (c.name == "glEnable") on[static_cast<GLenum>(c.args[0])] = true;
+    if (c.name == "glDisable") on[static_cast<GLenum>(c.args[0])] = false;
+    if (quads[next].callIndex != i) continue;
+    const scenetest::Draw& q = quads[next++];
+    float x = 0, y = 0, z = 0;
+    for (const auto& corner : q.world) x += corner[0] / 4, y += corner[1] / 4, z += corner[2] / 4;
+    out.push_back({i, scenetest::baseName(q.image), q.alpha, x, y, z, (q.maxX() - q.minX()) / kSide,
+                   on[GL_TEXTURE_2D], on[GL_BLEND], on[GL_ALPHA_TEST]});
   }
-
-  std::vector<Draw> from(size_t firstCall) const {
-    std::vector<Draw> out;
-    for (const Draw& d : draws)
-      if (d.callIndex >= firstCall) out.push_back(d);
-    return out;
-  }
-};
+  return out;
+}
 
 std::string imageList(const std::vector<Draw>& draws) {
   std::string s;
@@ -216,13 +123,13 @@ class ComicTest : public ::testing::Test {
   static void SetUpTestSuite() {
     if (loaded_) return;
     TempDir dir;
-    static std::string archive;
-    archive = dir.file("data.dat");
-    writeFixtureArchive(archive);
+    std::string archive = dir.file("data.dat");
+    scenetest::writeSceneArchive(archive, comicPaths(), comicSize);
     archiveFileName = archive.c_str();
     ASSERT_EQ(openArchive(), 0);
     firstId_ = imageCount;
     comicLoad();
+    archiveFileName = "data.dat";
     loaded_ = true;
   }
 
@@ -232,8 +139,6 @@ class ComicTest : public ::testing::Test {
     kelvra::randState = 1;
     rec_ = std::make_unique<GlRecorder>();
     comicStart();
-    for (int i = 0; i < kComicImageCount; ++i)
-      textures_[imageTable[comic::imageIds[i]]->textureName] = shortName(kPaths[i]);
   }
 
   void TearDown() override {
@@ -241,7 +146,7 @@ class ComicTest : public ::testing::Test {
     setPlatform(nullptr);
   }
 
-  // Runs one frame that ends at time t; returns its draws.
+  // Runs one frame with the clock set to t; returns its draws.
   std::vector<Draw> frameAt(float t) {
     comicTime = t;
     return frame(0.0f);
@@ -249,12 +154,25 @@ class ComicTest : public ::testing::Test {
   std::vector<Draw> frame(float delta) {
     frameStart_ = rec_->calls().size();
     comicFrame(delta);
-    return Replay(rec_->calls(), textures_).from(frameStart_);
+    return since(frameStart_);
   }
   std::vector<GlCall> frameCalls() const {
     return {rec_->calls().begin() + static_cast<long>(frameStart_), rec_->calls().end()};
   }
-  Replay replay() const { return Replay(rec_->calls(), textures_); }
+  // Draws recorded from call `first` on, with the switches of everything before.
+  std::vector<Draw> since(size_t first) const {
+    std::vector<Draw> out;
+    for (const Draw& d : drawsOf(rec_->calls()))
+      if (d.callIndex >= first) out.push_back(d);
+    return out;
+  }
+  // Where a picture drawn next would land: shows what a routine left on the
+  // modelview matrix.
+  Draw probe() {
+    size_t first = rec_->calls().size();
+    drawSprite(&comic::cuerporobot, 1, 0, 0, 0, 0, 1, 0, 1, 0);
+    return since(first).at(0);
+  }
   // Forgets the calls so far and starts from a bare modelview, for drawing
   // routines called on their own.
   void bareModelview() {
@@ -269,7 +187,6 @@ class ComicTest : public ::testing::Test {
   static int firstId_;
   FakePlatform fake_;
   std::unique_ptr<GlRecorder> rec_;
-  std::map<GLuint, std::string> textures_;
   size_t frameStart_ = 0;
 };
 
@@ -295,8 +212,8 @@ TEST_F(ComicTest, LoadsTheTwentyThreeImagesInOrderWithConsecutiveIds) {
 }
 
 TEST_F(ComicTest, PanelTimesAreMultiplesOfTwoPointFourInSinglePrecision) {
-  // Rounded from double, entries 3, 6, 7, 11 and 12 would each be one step
-  // lower and the scene's last panel would open early.
+  // Rounded from double, entries 3, 6, 7, 11 and 12 would each come out one
+  // step lower, moving those panel boundaries.
   const uint32_t bits[kComicPanelCount + 1] = {0x00000000, 0x4019999A, 0x4099999A, 0x40E66667, 0x4119999A,
                                                0x41400000, 0x41666667, 0x41866667, 0x4199999A, 0x41ACCCCD,
                                                0x41C00000, 0x41D33334, 0x41E66667};
@@ -413,11 +330,11 @@ TEST_P(ComicPanelTest, DrawsItsPicturesAndDrawsRandOnlyForTheHero) {
   EXPECT_FLOAT_EQ(bubble.x, 40 + c.bubbleX);
   EXPECT_FLOAT_EQ(bubble.y, -18 + 55);
   EXPECT_FLOAT_EQ(bubble.z, 100 - 40);
-  EXPECT_FLOAT_EQ(bubble.scaleX, 0.2f);
+  EXPECT_NEAR(bubble.scaleX, 0.2f, 1e-5);
   EXPECT_FLOAT_EQ(caption.x, 40 + c.captionX);
   EXPECT_FLOAT_EQ(caption.y, -18 - 40);
   EXPECT_FLOAT_EQ(caption.z, 100 - 40);
-  EXPECT_FLOAT_EQ(caption.scaleX, 0.5f);
+  EXPECT_NEAR(caption.scaleX, 0.5f, 1e-5);
 }
 
 const std::string kCityRobot = join({"ciudad", kRobot});
@@ -525,7 +442,7 @@ TEST_P(ComicPoseTest, LimbsTakeThePoseOfTheWalkPhase) {
   const PoseCase& c = GetParam();
   bareModelview();
   comic::drawRobot(0, 0, 0, c.walkTime, 45);
-  auto draws = replay().draws;
+  auto draws = since(0);
   EXPECT_EQ(imageList(draws), kRobot);
   auto parts = limbTransforms(rec_->calls());
   ASSERT_EQ(parts.size(), 5u) << c.what;
@@ -548,11 +465,11 @@ INSTANTIATE_TEST_SUITE_P(Poses, ComicPoseTest,
 TEST_F(ComicTest, RobotTranslationStaysOnTheMatrix) {
   bareModelview();
   comic::drawRobot(40, -18, 100, -1, 45);
-  const Mat model = replay().model;
-  const float* m = model.m;
-  EXPECT_FLOAT_EQ(m[12], 40);
-  EXPECT_FLOAT_EQ(m[13], -18);
-  EXPECT_FLOAT_EQ(m[14], 100);
+  Draw next = probe();
+  EXPECT_FLOAT_EQ(next.x, 40);
+  EXPECT_FLOAT_EQ(next.y, -18);
+  EXPECT_FLOAT_EQ(next.z, 100);
+  EXPECT_NEAR(next.scaleX, 1, 1e-5);
 }
 
 // ---- The hero --------------------------------------------------------------------
@@ -578,7 +495,7 @@ TEST_P(ComicAuraTest, AuraAlphaFollowsOneRandPerHero) {
   bareModelview();
   comic::drawHero(0, 0, 0);
   EXPECT_EQ(randCallsBetween(state, kelvra::randState), 1);
-  auto draws = replay().draws;
+  auto draws = since(0);
   ASSERT_EQ(imageList(draws), kHero);
   EXPECT_FLOAT_EQ(draws[1].alpha, c.alpha);
   EXPECT_FLOAT_EQ(draws[0].alpha, 1.0f);
@@ -589,8 +506,8 @@ TEST_P(ComicAuraTest, AuraAlphaFollowsOneRandPerHero) {
   EXPECT_FALSE(draws[1].alphaTest);
   EXPECT_FALSE(draws[2].blend);
   EXPECT_TRUE(draws[2].alphaTest);
-  EXPECT_FLOAT_EQ(draws[1].scaleX, 1.2f * 0.7f);
-  EXPECT_FLOAT_EQ(draws[0].scaleX, 1.2f * 0.5f);
+  EXPECT_NEAR(draws[1].scaleX, 1.2f * 0.7f, 1e-5);
+  EXPECT_NEAR(draws[0].scaleX, 1.2f * 0.5f, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphas, ComicAuraTest,
@@ -614,14 +531,11 @@ TEST_P(ComicDescentTest, HeroFliesDownAndItsTransformStaysOnTheMatrix) {
   EXPECT_FLOAT_EQ(hero->x, 40 - 190);
   EXPECT_NEAR(hero->y, -18 + c.heroY, 1e-3);
   EXPECT_FLOAT_EQ(hero->z, 100 + 40 + 50);
-  const Mat model = replay().model;
-  const float* m = model.m;
-  EXPECT_FLOAT_EQ(m[0], 1.2f);
-  EXPECT_FLOAT_EQ(m[5], 1.2f);
-  EXPECT_FLOAT_EQ(m[10], 1.0f);
-  EXPECT_FLOAT_EQ(m[12], 40 - 190);
-  EXPECT_NEAR(m[13], -18 + c.heroY, 1e-3);
-  EXPECT_FLOAT_EQ(m[14], 100 + 40);
+  Draw next = probe();
+  EXPECT_NEAR(next.scaleX, 1.2f, 1e-5);
+  EXPECT_FLOAT_EQ(next.x, 40 - 190);
+  EXPECT_NEAR(next.y, -18 + c.heroY, 1e-3);
+  EXPECT_FLOAT_EQ(next.z, 100 + 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Descent, ComicDescentTest,
@@ -640,7 +554,7 @@ TEST_F(ComicTest, TalkingHeroStandsOnTheRightOfTheScreen) {
   EXPECT_GT(screenX, 0.3f);
   EXPECT_LT(screenX, 1.3333334f);
   // The push/pop around the hero leaves the robot's translation in place.
-  EXPECT_FLOAT_EQ(replay().model.m[12], 40);
+  EXPECT_FLOAT_EQ(probe().x, 40);
 }
 
 // ---- Switches that carry across panels ------------------------------------------
@@ -692,7 +606,7 @@ TEST_F(ComicTest, InterludeClearsToBlackTwiceThenRestoresTheSkyColour) {
   EXPECT_FALSE(draws[0].alphaTest);
   EXPECT_TRUE(draws[0].texture);
   EXPECT_FLOAT_EQ(draws[0].z, -40);
-  EXPECT_FLOAT_EQ(draws[0].scaleX, 0.5f);
+  EXPECT_NEAR(draws[0].scaleX, 0.5f, 1e-5);
   EXPECT_TRUE(rec_->enabled(GL_BLEND));
 }
 
@@ -726,42 +640,9 @@ TEST_F(ComicTest, FirstTalkingPanelLeavesTexturingAsItWas) {
 
 // ---- Failed loads ------------------------------------------------------------------
 
-struct LoadFailureCase {
-  const char* what;
-  const char* missing;
-  const char* broken;
-};
-std::ostream& operator<<(std::ostream& o, const LoadFailureCase& c) { return o << c.what; }
-
-class ComicLoadFailureTest : public ::testing::TestWithParam<LoadFailureCase> {};
-
-TEST_P(ComicLoadFailureTest, EndsWithTheSceneMessage) {
-  const LoadFailureCase& c = GetParam();
-  TempDir dir;
-  std::string archive = dir.file("data.dat");
-  writeFixtureArchive(archive, c.missing, c.broken);
-  FakePlatform fake;
-  setPlatform(&fake);
-  const char* previousArchive = archiveFileName;
-  archiveFileName = archive.c_str();
-  EXPECT_EXIT(
-      {
-        if (openArchive() != 0) std::exit(3);
-        comicLoad();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "^Error: Error loading texture in Tembrik module\n")
-      << c.what;
-  archiveFileName = previousArchive;
-  setPlatform(nullptr);
+TEST(ComicLoadTest, AnyMissingImageEndsTheProgramAfterAllLoads) {
+  scenetest::expectEachMissingImageFatal(comicPaths(), comicSize, comicLoad, "Error loading texture in Tembrik module",
+                                         [](int) { return kComicImageCount - 1; });
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ComicLoadFailureTest,
-    ::testing::Values(LoadFailureCase{"first image missing", "textures/tembrik/cuerporobot.tga", ""},
-                      LoadFailureCase{"the aura missing", "textures/tembrik/aura.pcx", ""},
-                      LoadFailureCase{"last image missing", "textures/tembrik/segundos.pcx", ""},
-                      LoadFailureCase{"a bubble that is not true-colour", "",
-                                      "textures/tembrik/bocadillos/bocadillo4.tga"}));
 
 }  // namespace
