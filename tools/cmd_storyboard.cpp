@@ -1,0 +1,104 @@
+// kelvra-tool storyboard: a contact sheet of the demo, one captured frame
+// every few seconds, each labelled with its time and scene.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/command.h"
+#include "tools/lib/art_text.h"
+#include "tools/lib/capture.h"
+#include "tools/lib/png.h"
+
+namespace {
+
+constexpr int kThumbW = 200, kThumbH = 150, kLabelH = 22, kGap = 6, kColumns = 6;
+
+struct Shot {
+  double time;
+  int scene;
+  std::vector<uint8_t> rgb;  // kThumbW x kThumbH, top row first
+};
+
+// Box filter from the 800x600 frame (bottom-up) to a 4x smaller top-down one.
+std::vector<uint8_t> thumbnail(const CapturedFrame& f) {
+  std::vector<uint8_t> out(static_cast<size_t>(kThumbW) * kThumbH * 3);
+  const int fx = f.width / kThumbW, fy = f.height / kThumbH;
+  for (int y = 0; y < kThumbH; ++y)
+    for (int x = 0; x < kThumbW; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int j = 0; j < fy; ++j)
+          for (int i = 0; i < fx; ++i) {
+            int sy = f.height - 1 - (y * fy + j);
+            sum += f.rgbBottomUp[(static_cast<size_t>(sy) * f.width + x * fx + i) * 3 + c];
+          }
+        out[(static_cast<size_t>(y) * kThumbW + x) * 3 + c] = static_cast<uint8_t>(sum / (fx * fy));
+      }
+  return out;
+}
+
+int storyboard(const std::vector<std::string>& args) {
+  std::string out;
+  double every = 6.0;
+  CaptureOptions options;
+  options.fps = 30;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (a == "-o" && hasValue) out = args[++i];
+    else if (a == "--every" && hasValue) every = std::atof(args[++i].c_str());
+    else if (a == "--fps" && hasValue) options.fps = std::atoi(args[++i].c_str());
+    else if (a == "--data" && hasValue) options.data = args[++i];
+    else return toolError("storyboard", "unexpected argument " + a);
+  }
+  if (out.empty()) return toolError("storyboard", "usage: kelvra-tool storyboard -o OUT.png [--every SECONDS]");
+  if (!(every >= 0.5) || options.fps < 1 || options.fps > 1000)
+    return toolError("storyboard", "--every wants at least 0.5 seconds and --fps 1 to 1000");
+
+  std::vector<Shot> shots;
+  double next = every / 2;  // mid-interval frames show more than scene starts do
+  CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
+    double t = static_cast<double>(f.index + 1) / options.fps;
+    if (t >= next) {
+      shots.push_back({t, f.scene, thumbnail(f)});
+      next += every;
+    }
+    return true;
+  });
+  if (result.status != 0 || shots.empty()) return toolError("storyboard", "the demo did not play");
+
+  const int rows = static_cast<int>((shots.size() + kColumns - 1) / kColumns);
+  const int cellW = kThumbW + kGap, cellH = kThumbH + kLabelH + kGap;
+  const int width = kColumns * cellW + kGap, height = rows * cellH + kGap;
+  std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 3, 24);
+  art::TextStyle style;
+  style.font = "DejaVuSans";
+  style.size = 13;
+  for (size_t k = 0; k < shots.size(); ++k) {
+    const Shot& s = shots[k];
+    const int x0 = kGap + static_cast<int>(k % kColumns) * cellW, y0 = kGap + static_cast<int>(k / kColumns) * cellH;
+    for (int y = 0; y < kThumbH; ++y)
+      std::copy_n(&s.rgb[static_cast<size_t>(y) * kThumbW * 3], kThumbW * 3,
+                  &sheet[(static_cast<size_t>(y0 + y) * width + x0) * 3]);
+    char label[64];
+    int secs = static_cast<int>(std::floor(s.time));
+    std::snprintf(label, sizeof label, "%d:%02d  %s", secs / 60, secs % 60, sceneName(s.scene));
+    art::Mask text = art::renderText(label, style, 1);
+    for (int y = 0; y < text.h && y < kLabelH; ++y)
+      for (int x = 0; x < text.w && x < kThumbW; ++x) {
+        float a = text.get(x, y);
+        uint8_t* p = &sheet[(static_cast<size_t>(y0 + kThumbH + 3 + y) * width + x0 + x) * 3];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] + (225 - p[c]) * a);
+      }
+  }
+  std::string error;
+  if (!writePng(out, width, height, 3, sheet.data(), &error)) return toolError("storyboard", error);
+  std::fprintf(stderr, "%s: %zu frames, every %.1f s\n", out.c_str(), shots.size(), every);
+  return 0;
+}
+
+ToolCommandRegistrar storyboardCommand({"storyboard", "-o OUT.png [--every SECONDS] [--fps N] [--data FILE]",
+                                        "a contact sheet of captured frames, labelled with time and scene",
+                                        storyboard});
+
+}  // namespace
