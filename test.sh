@@ -15,7 +15,8 @@ sanitize=${KELVRA_SANITIZE_PASS:-$([ -n "${CI:-}" ] && echo 1 || echo 0)}
 run_suite() {  # build-folder, extra cmake arguments...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVRA_WERROR=$werror "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVRA_WERROR=$werror -DKELVRA_TESTS=ON \
+    -DKELVRA_BENCH=ON -DKELVRA_STORYBOARD=ON -DKELVRA_SANITIZE=OFF "$@" >/dev/null
   cmake --build "$dir"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900)
 }
@@ -28,5 +29,5 @@ if [ "$sanitize" = 1 ]; then
   # purpose, and the GL driver keeps its own; leaks are not what this pass is for.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_suite "${KELVRA_BUILD_DIR:-build}-sanitize" -DKELVRA_SANITIZE=ON -DKELVRA_BENCH=OFF
+  run_suite "${KELVRA_BUILD_DIR:-build}-sanitize" -DKELVRA_SANITIZE=ON -DKELVRA_BENCH=OFF -DKELVRA_STORYBOARD=OFF
 fi
