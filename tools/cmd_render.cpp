@@ -5,11 +5,14 @@
 #include "tools/command.h"
 #include "tools/lib/frame_grab.h"
 #include "tools/lib/png.h"
+#include "tools/lib/render_at.h"
 #include "tools/lib/scene_runner.h"
 
 namespace {
 
 int render(const std::vector<std::string>& args) {
+  for (const auto& a : args)
+    if (a == "--at") return renderAt(args);
   SceneFrameRequest request;
   std::string error;
   if (!parseSceneFrameArgs(args, true, &request, &error)) return toolError("render", error);
@@ -33,8 +36,9 @@ int render(const std::vector<std::string>& args) {
   return 0;
 }
 
-ToolCommandRegistrar renderCommand({"render", "--scene N --time T -o OUT.png [--data FILE]",
-                                    "draw one frame of scene N (0-5) run with frame time T into a PNG",
+ToolCommandRegistrar renderCommand({"render", "(--scene N --time T | --at SECONDS [--fps N]) -o OUT.png [--data FILE]",
+                                    "draw one frame of scene N (0-5) run with frame time T, or the demo's frame "
+                                    "at a time of a capture, into a PNG",
                                     render});
 
 }  // namespace
