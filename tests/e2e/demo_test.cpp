@@ -16,14 +16,8 @@ const std::string kDemo = KELVRA_BIN;
 const std::string kTool = KELVRA_TOOL;
 const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
 
-// The generated archive, made once per test process.
 const std::string& generatedArchive() {
-  static TempDir dir;
-  static std::string path = [] {
-    RunResult r = runCommand(kTool + " mkdata -o data.dat", dir.path());
-    if (r.status != 0) throw std::runtime_error("mkdata failed: " + r.err);
-    return dir.file("data.dat");
-  }();
+  static const std::string path = demoArchive();
   return path;
 }
 

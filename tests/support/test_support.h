@@ -38,5 +38,8 @@ std::vector<uint8_t> readFile(const std::string& path);
 // The shared fixtures folder, or "" when it is not there.
 std::string sharedDir();
 
+// The demo's complete generated archive (made by the build).
+inline std::string demoArchive() { return KELVRA_TEST_DATA; }
+
 // A short MP3 (a few seconds of tone), made with the soundtrack encoder.
 const std::vector<uint8_t>& smallMp3();
