@@ -13,7 +13,8 @@ Rgb hex(uint32_t v) {
 Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Rgb operator*(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+// NaN becomes 0, so no stray value reaches an integer conversion.
+float clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 float smoothstep(float e0, float e1, float v) {
   float t = clamp01((v - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);
