@@ -269,9 +269,10 @@ TEST_F(TitleTest, BackgroundGrowsAndTurnsByTheClockItself) {
     ASSERT_FALSE(scales.empty());
     EXPECT_EQ(scales[0], scale) << t;
     EXPECT_EQ(rotations[0], rot) << t;
-    EXPECT_EQ(
-        scenetest::drawsOf(calls, startState, scenetest::pathsOf(title::imageIds, kTitleImageCount))[0].world[0][2],
-        100.0f * 1.0f);
+    auto d = draws(calls);
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(scenetest::baseName(d[0].image), "background");
+    EXPECT_EQ(d[0].world[0][2], 100.0f);
   }
 }
 
