@@ -5,11 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+struct MallocDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+
+// A malloc'd block, so that a decoder may keep it as its pixel block.
 struct ImageBytes {
-  std::unique_ptr<uint8_t[]> data;
+  std::unique_ptr<uint8_t, MallocDeleter> data;
   size_t size = 0;
 };
 

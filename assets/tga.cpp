@@ -28,6 +28,49 @@ void fill(uint8_t* out, const uint8_t* pixel, size_t n, int bpp) {
     }
   }
 }
+// B, G, R (, A) to R, G, B (, A) for `n` pixels, from `in` to `out` (which
+// may be the same place).
+void copySwapped(uint8_t* out, const uint8_t* in, size_t n, int bpp) {
+  if (bpp == 4) {
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, in + 4 * i, 4);
+      v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;  // byte order does not matter here
+      std::memcpy(out + 4 * i, &v, 4);
+    }
+  } else {
+    for (size_t i = 0; i < 3 * n; i += 3) {
+      const uint8_t b = in[i], g = in[i + 1], r = in[i + 2];
+      out[i] = r;
+      out[i + 1] = g;
+      out[i + 2] = b;
+    }
+  }
+}
+// Exchanges two rows of `n` pixels, converting both to R, G, B (, A).
+void swapRows(uint8_t* a, uint8_t* b, size_t n, int bpp) {
+  if (bpp == 4) {
+    for (size_t i = 0; i < 4 * n; i += 4) {
+      uint32_t u, v;
+      std::memcpy(&u, a + i, 4);
+      std::memcpy(&v, b + i, 4);
+      u = (u & 0xFF00FF00u) | (u >> 16 & 0xFFu) | (u & 0xFFu) << 16;
+      v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+      std::memcpy(a + i, &v, 4);
+      std::memcpy(b + i, &u, 4);
+    }
+  } else {
+    for (size_t i = 0; i < 3 * n; i += 3) {
+      const uint8_t ab = a[i], ag = a[i + 1], ar = a[i + 2];
+      a[i] = b[i + 2];
+      a[i + 1] = b[i + 1];
+      a[i + 2] = b[i];
+      b[i] = ar;
+      b[i + 1] = ag;
+      b[i + 2] = ab;
+    }
+  }
+}
 }  // namespace
 
 uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp) {
@@ -83,6 +126,10 @@ uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp) {
 void swapRedBlue(ImageRecord* record, int stride) {
   uint8_t* p = record->pixels;
   const size_t n = static_cast<size_t>(record->width) * static_cast<size_t>(record->height);
+  if (stride == 3 || stride == 4) {
+    copySwapped(p, p, n, stride);
+    return;
+  }
   for (size_t i = 0; i < n; ++i, p += stride) {
     const uint8_t b = p[0];
     p[0] = p[2];
@@ -109,16 +156,22 @@ int loadTga(const char* path, int fromArchive) {
   const size_t rowBytes = static_cast<size_t>(decoded.width) * bpp;
   const size_t height = static_cast<size_t>(decoded.height);
   if (imageType == 2) {
-    const uint8_t* stored = in.take(rowBytes * height);
+    // The entry's own block becomes the pixel block: the pixels move to its
+    // start, then rows are reversed and red and blue exchanged in one pass.
+    const size_t size = rowBytes * height;
+    const uint8_t* stored = in.take(size);
     if (!stored) return kImageDamaged;
-    decoded.pixels = static_cast<uint8_t*>(std::malloc(rowBytes * height));
-    if (!decoded.pixels) return kImageDamaged;
-    for (size_t k = 0; k < height; ++k)
-      std::memcpy(decoded.pixels + k * rowBytes, stored + (height - 1 - k) * rowBytes, rowBytes);
+    uint8_t* block = bytes.data.get();
+    std::memmove(block, stored, size);
+    for (size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+      swapRows(block + top * rowBytes, block + bottom * rowBytes, decoded.width, bpp);
+    if (height % 2) copySwapped(block + height / 2 * rowBytes, block + height / 2 * rowBytes, decoded.width, bpp);
+    auto* shrunk = static_cast<uint8_t*>(std::realloc(bytes.data.release(), size));
+    decoded.pixels = shrunk ? shrunk : block;
   } else {
     decoded.pixels = decodeTgaRle(&decoded, in, bpp);
     if (!decoded.pixels) return kImageDamaged;
+    swapRedBlue(&decoded, bpp);
   }
-  swapRedBlue(&decoded, bpp);
   return addDecodedImage(path, decoded.width, decoded.height, bpp == 3 ? GL_RGB : GL_RGBA, decoded.pixels);
 }
