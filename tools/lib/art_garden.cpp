@@ -293,62 +293,79 @@ Layer fly() {
   return {c, shape};
 }
 
-// The walking figure: a little gardener in a straw hat. `phase` runs over
-// the walk cycle; the fifth picture waves.
+// The walking figure: a little gardener in a straw hat, walking in place
+// facing right. The four frames are contact, passing, contact with the
+// other leg, passing; the far arm and leg are shaded darker so the frames
+// differ. The fifth picture waves.
 Layer gardener(float phase, bool waving) {
-  Mask skin(64, 128), shirt(64, 128), trousers(64, 128), shoes(64, 128), hat(64, 128), hair(64, 128);
   const float hipY = 78, shoulderY = 46;
-  float bob = std::fabs(std::sin(phase * 2 * kPi)) * -2;
-  float swing = std::sin(phase * 2 * kPi) * 0.45f;
-  // Legs: thigh and shin from the hip; the back leg first.
-  auto leg = [&](float angle, float knee, Mask& cloth, Mask& shoe) {
+  const float swing = std::cos(phase * 2 * kPi) * 0.45f, lift = std::sin(phase * 2 * kPi);
+  const float bob = -2 * std::fabs(lift);
+  Canvas c(64, 128);
+  Mask all(64, 128);
+  // Each part is painted over the earlier ones with a thin dark edge.
+  auto part = [&](const Mask& m, Rgb colour) {
+    paint(c, m, colour);
+    paint(c, subtract(m, shrink(m, 1)), hex(0x3a2418), 0.6f);
+    all = unite(all, m);
+  };
+  auto leg = [&](float angle, float knee, Rgb cloth) {
+    Mask trousers(64, 128), shoe(64, 128);
     Pt hip{32, hipY + bob};
     Pt kn{hip.x + std::sin(angle) * 17, hip.y + std::cos(angle) * 17};
     Pt foot{kn.x + std::sin(angle - knee) * 18, kn.y + std::cos(angle - knee) * 18};
-    fillCapsule(cloth, hip.x, hip.y, kn.x, kn.y, 5);
-    fillCapsule(cloth, kn.x, kn.y, foot.x, foot.y, 4.3f);
+    fillCapsule(trousers, hip.x, hip.y, kn.x, kn.y, 5);
+    fillCapsule(trousers, kn.x, kn.y, foot.x, foot.y, 4.3f);
     fillEllipse(shoe, foot.x + 3, foot.y + 2, 6.5f, 3.5f);
+    part(trousers, cloth);
+    part(shoe, hex(0x3a2414));
   };
-  leg(-swing, swing < 0 ? 0.5f : 0.1f, trousers, shoes);
-  leg(swing, swing > 0 ? 0.5f : 0.1f, trousers, shoes);
-  fillRoundRect(shirt, 21, shoulderY + bob, 43, hipY + 4 + bob, 6);
-  fillRoundRect(trousers, 22, hipY - 4 + bob, 42, hipY + 6 + bob, 3);
-  auto arm = [&](float angle, bool raised) {
+  auto arm = [&](float angle, bool raised, float shade) {
+    Mask sleeve(64, 128), hand(64, 128);
     Pt sh{32, shoulderY + 5 + bob};
     Pt el = raised ? Pt{sh.x + 12, sh.y - 12} : Pt{sh.x + std::sin(angle) * 15, sh.y + std::cos(angle) * 15};
     Pt ha = raised ? Pt{el.x + 4, el.y - 14} : Pt{el.x + std::sin(angle + 0.3f) * 13, el.y + std::cos(angle + 0.3f) * 13};
-    fillCapsule(shirt, sh.x, sh.y, el.x, el.y, 4);
-    fillCapsule(skin, el.x, el.y, ha.x, ha.y, 3.2f);
-    fillCircle(skin, ha.x, ha.y, 3.8f);
+    fillCapsule(sleeve, sh.x, sh.y, el.x, el.y, 4);
+    fillCapsule(hand, el.x, el.y, ha.x, ha.y, 3.2f);
+    fillCircle(hand, ha.x, ha.y, 3.8f);
+    part(hand, hex(0xf2c49a) * shade);
+    part(sleeve, hex(0xe04a3a) * shade);
   };
-  arm(swing, waving);
-  arm(-swing, false);
-  fillCapsule(skin, 32, shoulderY - 4 + bob, 32, shoulderY + 2 + bob, 3.5f);  // neck
-  fillCircle(skin, 32, 32 + bob, 11);
-  fillCircle(skin, 41, 34 + bob, 3);  // nose, facing right
+  // Each arm swings against the leg on its own side.
+  arm(swing, false, 0.75f);
+  leg(-swing, 0.15f + std::max(0.f, -lift) * 0.8f, hex(0x22397a));
+  Mask torso(64, 128), hips(64, 128);
+  fillRoundRect(hips, 22, hipY - 4 + bob, 42, hipY + 6 + bob, 3);
+  fillRoundRect(torso, 21, shoulderY + bob, 43, hipY + 4 + bob, 6);
+  part(hips, hex(0x2c4a9a));
+  paint(c, torso, hex(0xe04a3a));
+  all = unite(all, torso);
+  Mask stripes(64, 128);
+  for (float x = 23; x < 43; x += 5) fillCapsule(stripes, x, shoulderY + 2 + bob, x, hipY + 2 + bob, 0.9f);
+  paint(c, intersect(stripes, torso), hex(0xc02c22));
+  leg(swing, 0.15f + std::max(0.f, lift) * 0.8f, hex(0x2c4a9a));
+  arm(-swing, waving, 1.0f);
+  Mask neck(64, 128), head(64, 128), hair(64, 128), hat(64, 128), band(64, 128), eye(64, 128);
+  fillCapsule(neck, 32, shoulderY - 4 + bob, 32, shoulderY + 2 + bob, 3.5f);
+  fillCircle(head, 32, 32 + bob, 11);
+  fillCircle(head, 41, 34 + bob, 3);  // nose, facing right
   fillEllipse(hair, 26, 30 + bob, 6, 8);
   fillEllipse(hat, 32, 23 + bob, 20, 4);
   fillEllipse(hat, 32, 18 + bob, 11, 8);
-  Mask shape = unite(unite(unite(skin, shirt), unite(trousers, shoes)), unite(hat, hair));
-  Canvas c(64, 128);
-  paint(c, trousers, hex(0x2c4a9a));
-  paint(c, shoes, hex(0x3a2414));
-  paintWith(c, shirt, [&](float x, float) {
-    return std::fmod(std::floor(x / 4), 2.f) == 0 ? hex(0xe04a3a) : hex(0xc83428);
-  });
-  paint(c, skin, hex(0xf2c49a));
-  paint(c, hair, hex(0x5a3418));
-  paintWith(c, hat, [&](float x, float y) { return mix(hex(0xf8dc80), hex(0xc8a040), clamp01((y - 14) / 14 + 0.2f * std::sin(x))); });
-  Mask band(64, 128), eye(64, 128);
   fillRoundRect(band, 21, 20 + bob, 43, 23 + bob, 1);
   fillCircle(eye, 37, 31 + bob, 1.4f);
+  part(neck, hex(0xf2c49a));
+  paint(c, head, hex(0xf2c49a));
+  all = unite(all, head);
+  part(hair, hex(0x5a3418));
+  paintWith(c, hat, [&](float x, float y) { return mix(hex(0xf8dc80), hex(0xc8a040), clamp01((y - 14) / 14 + 0.2f * std::sin(x))); });
+  all = unite(all, hat);
   paint(c, intersect(band, hat), hex(0xb02020));
   paint(c, eye, hex(0x201010));
   // A dark outline makes the figure read against the grass.
-  Mask outline = subtract(grow(shape, 1.2f), shape);
-  Canvas out = c;
-  paint(out, outline, hex(0x1a1410));
-  return {out, unite(shape, outline)};
+  Mask outline = subtract(grow(all, 1.2f), all);
+  paint(c, outline, hex(0x1a1410));
+  return {c, unite(all, outline)};
 }
 
 Canvas wordGlow(const std::string& text, Rgb core, Rgb glow) {
