@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,24 @@ inline std::vector<uint8_t> pixelsOf(int id) {
   const ImageRecord* r = imageTable[id];
   const size_t n = static_cast<size_t>(r->width) * r->height * (r->pixelFormat == GL_RGBA ? 4 : 3);
   return std::vector<uint8_t>(r->pixels, r->pixels + n);
+}
+
+// The first n bytes: a file cut short.
+inline std::vector<uint8_t> prefix(const std::vector<uint8_t>& b, size_t n) {
+  return std::vector<uint8_t>(b.begin(), b.begin() + std::min(n, b.size()));
+}
+
+// A decoder's record: its size, format and the texture parameters of flags 0.
+inline void expectDecoded(int id, int width, int height, GLenum format) {
+  ASSERT_GE(id, 0);
+  const ImageRecord& r = *imageTable[id];
+  EXPECT_EQ(r.width, width);
+  EXPECT_EQ(r.height, height);
+  EXPECT_EQ(r.pixelFormat, format);
+  EXPECT_EQ(r.internalFormat, format);
+  EXPECT_EQ(r.filter, static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
+  EXPECT_EQ(r.wrap, static_cast<GLenum>(GL_REPEAT));
+  EXPECT_EQ(r.envMode, static_cast<GLenum>(GL_REPLACE));
 }
 
 // Every image loaded during a test is freed afterwards and the counter put

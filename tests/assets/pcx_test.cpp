@@ -64,22 +64,15 @@ TEST_F(ImageTableTest, PcxStreams) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int id = loadBytes("t.pcx", pcxFile(c.width, c.height, c.stream, c.bytesPerLine));
-    ASSERT_GE(id, 0);
-    const ImageRecord& r = *imageTable[id];
-    EXPECT_EQ(r.width, c.width);
-    EXPECT_EQ(r.height, c.height);
-    EXPECT_EQ(r.pixelFormat, static_cast<GLenum>(GL_RGB));
-    EXPECT_EQ(r.internalFormat, static_cast<GLenum>(GL_RGB));
-    EXPECT_EQ(r.filter, static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
-    EXPECT_EQ(r.wrap, static_cast<GLenum>(GL_REPEAT));
-    EXPECT_EQ(r.envMode, static_cast<GLenum>(GL_REPLACE));
+    imagetest::expectDecoded(id, c.width, c.height, GL_RGB);
+    if (id < 0) continue;
     EXPECT_EQ(imagetest::pixelsOf(id), rgbOf(c.indices));
   }
 }
 
 TEST_F(ImageTableTest, DamagedPcxFilesAreRefusedWithoutTakingAnId) {
   const auto valid = pcxFile(4, 2, {0xC4, 1, 0xC4, 2});
-  auto cut = [&](size_t n) { return std::vector<uint8_t>(valid.begin(), valid.begin() + n); };
+  auto cut = [&](size_t n) { return imagetest::prefix(valid, n); };
   auto withSize = [&](int w, int h) {
     auto b = valid;
     put16le(b, 8, static_cast<uint32_t>(w - 1));

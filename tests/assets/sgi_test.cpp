@@ -105,16 +105,9 @@ TEST_F(ImageTableTest, SgiDecoding) {
     SCOPED_TRACE(c.what);
     writeFile(dir.file("t.sgi"), c.bytes);
     const int id = loadImage(dir.file("t.sgi").c_str(), 1);  // fromArchive is ignored
-    ASSERT_GE(id, 0);
-    const ImageRecord& r = *imageTable[id];
-    EXPECT_EQ(r.width, c.width);
-    EXPECT_EQ(r.height, c.height);
-    EXPECT_EQ(r.pixelFormat, static_cast<GLenum>(GL_RGBA));
-    EXPECT_EQ(r.internalFormat, static_cast<GLenum>(GL_RGBA));
-    EXPECT_EQ(r.filter, static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
-    EXPECT_EQ(r.wrap, static_cast<GLenum>(GL_REPEAT));
-    EXPECT_EQ(r.envMode, static_cast<GLenum>(GL_REPLACE));
-    EXPECT_STREQ(r.name, dir.file("t.sgi").c_str());
+    imagetest::expectDecoded(id, c.width, c.height, GL_RGBA);
+    if (id < 0) continue;
+    EXPECT_STREQ(imageTable[id]->name, dir.file("t.sgi").c_str());
     EXPECT_EQ(imagetest::pixelsOf(id), c.pixels);
   }
 }
@@ -180,7 +173,7 @@ TEST_F(SgiFailureTest, DamagedFilesEndTheProcessWithAReason) {
       {"no columns", header(0, 1, 1, 0x0001), "no pixels"},
       {"no channels", header(1, 1, 0, 0x0101), "no pixels"},
       {"verbatim data cut short", verbatim, "pixel data runs past the end"},
-      {"row tables cut short", std::vector<uint8_t>(good.begin(), good.begin() + 515), "row tables run past"},
+      {"row tables cut short", imagetest::prefix(good, 515), "row tables run past"},
       {"row offset past the end", patched(512, 5000), "points outside the file"},
       {"row length past the end", patched(516, 3000), "points outside the file"},
       {"row longer than its buffer", sgiRle(1, 1, 1, {std::vector<uint8_t>(257, 0x01)}), "longer than its buffer"},

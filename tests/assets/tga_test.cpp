@@ -78,14 +78,8 @@ TEST_F(ImageTableTest, TgaDecoding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int id = loadBytes("t.tga", tgaFile(c.header, c.data));
-    ASSERT_GE(id, 0);
-    const ImageRecord& r = *imageTable[id];
-    const GLenum format = c.header.depth == 32 ? GL_RGBA : GL_RGB;
-    EXPECT_EQ(r.width, c.header.width);
-    EXPECT_EQ(r.height, c.header.height);
-    EXPECT_EQ(r.pixelFormat, format);
-    EXPECT_EQ(r.internalFormat, format);
-    EXPECT_EQ(r.filter, static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
+    imagetest::expectDecoded(id, c.header.width, c.header.height, c.header.depth == 32 ? GL_RGBA : GL_RGB);
+    if (id < 0) continue;
     EXPECT_EQ(imagetest::pixelsOf(id), c.pixels);
   }
 }
@@ -129,7 +123,7 @@ TEST_F(ImageTableTest, TgaHeaderChecksInOrder) {
 TEST_F(ImageTableTest, DamagedTgaFilesAreRefusedWithoutTakingAnId) {
   const auto raw = tgaFile({2, 24, 2, 2}, cat({kB1, kB2, kB3, kB4}));
   const auto rle = tgaFile({10, 24, 2, 2}, cat({{0x81}, kB1, {0x01}, kB2, kB3}));
-  auto cut = [](const std::vector<uint8_t>& b, size_t n) { return std::vector<uint8_t>(b.begin(), b.begin() + n); };
+  using imagetest::prefix;
   auto resized = [](std::vector<uint8_t> b, int w, int h) {
     put16le(b, 12, static_cast<uint32_t>(w));
     put16le(b, 14, static_cast<uint32_t>(h));
@@ -140,11 +134,11 @@ TEST_F(ImageTableTest, DamagedTgaFilesAreRefusedWithoutTakingAnId) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"empty file", {}},
-      {"header cut short", cut(raw, 17)},
-      {"raw pixels cut short", cut(raw, raw.size() - 1)},
-      {"run-length cut inside a pixel", cut(rle, 18 + 1 + 2)},
-      {"run-length cut before a packet", cut(rle, 18 + 4)},
-      {"run-length cut inside a raw packet", cut(rle, rle.size() - 1)},
+      {"header cut short", prefix(raw, 17)},
+      {"raw pixels cut short", prefix(raw, raw.size() - 1)},
+      {"run-length cut inside a pixel", prefix(rle, 18 + 1 + 2)},
+      {"run-length cut before a packet", prefix(rle, 18 + 4)},
+      {"run-length cut inside a raw packet", prefix(rle, rle.size() - 1)},
       {"a run past the last pixel", tgaFile({10, 24, 1, 1}, cat({{0x81}, kB1}))},
       {"a raw packet past the last pixel", tgaFile({10, 24, 2, 1}, cat({{0x02}, kB1, kB2, kB3}))},
       {"a run past the last pixel after full rows", tgaFile({10, 24, 2, 2}, cat({{0x84}, kB1}))},
