@@ -6,8 +6,8 @@
 #include "platform/mp3.h"
 #include "platform/qgl.h"
 
-VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, bool readBack)
-    : ForwardingPlatform(inner), fps_(fps), sink_(std::move(sink)), readBack_(readBack) {}
+VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack)
+    : ForwardingPlatform(inner), fps_(fps), sink_(std::move(sink)), readBack_(std::move(readBack)) {}
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
                                        int width, int height) {
@@ -17,7 +17,9 @@ HWND VirtualTimePlatform::createWindow(const char* className, const char* title,
 }
 
 bool VirtualTimePlatform::swapBuffers(HDC dc) {
-  if (readBack_) {
+  const bool read = !readBack_ || readBack_(frames_);
+  pixels_.clear();
+  if (read) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());

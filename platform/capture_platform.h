@@ -19,7 +19,9 @@ class VirtualTimePlatform : public ForwardingPlatform {
   // first as GL reads them (empty without read-back).
   using FrameSink = std::function<void(int64_t frame, int width, int height, const std::vector<uint8_t>& rgb)>;
 
-  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, bool readBack = true);
+  // readBack decides, frame by frame, whether the pixels are read.
+  using ReadBack = std::function<bool(int64_t frame)>;
+  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr);
 
   int fps() const { return fps_; }
   int64_t framesPresented() const { return frames_; }
@@ -39,7 +41,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
   static constexpr int64_t kTicksPerFrame = 1000000;
   int fps_;
   FrameSink sink_;
-  bool readBack_;
+  ReadBack readBack_;
   int64_t frames_ = 0;
   HWND window_ = nullptr;
   int width_ = 0, height_ = 0;

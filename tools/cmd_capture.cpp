@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "tools/command.h"
 #include "tools/lib/capture.h"
@@ -57,6 +58,7 @@ int capture(const std::vector<std::string>& args) {
   CaptureOptions options;
   std::string out, framesDir;
   bool null = false;
+  std::set<int64_t> picked;  // with --frames: only these frame numbers
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     bool hasValue = i + 1 < args.size();
@@ -67,12 +69,21 @@ int capture(const std::vector<std::string>& args) {
       else if (a == "--frames" && hasValue) framesDir = args[++i];
       else if (a == "--data" && hasValue) options.data = args[++i];
       else if (a == "--null") null = true;
+      else if (a == "--pick" && hasValue) {
+        for (size_t at = 0, comma; at <= args[i + 1].size(); at = comma + 1) {
+          comma = args[i + 1].find(',', at);
+          if (comma == std::string::npos) comma = args[i + 1].size();
+          picked.insert(std::stoll(args[i + 1].substr(at, comma - at)));
+        }
+        ++i;
+      }
       else return toolError("capture", "unexpected argument " + a);
     } catch (const std::exception&) {
       return toolError("capture", "bad value for " + a);
     }
   }
   if (options.fps < 1 || options.fps > 1000) return toolError("capture", "--fps must be between 1 and 1000");
+  if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
   if (out.empty() && framesDir.empty() && !null)
     return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
                                 "[--data FILE]");
@@ -107,6 +118,7 @@ int capture(const std::vector<std::string>& args) {
   Progress progress(total, options.fps);
   bool failed = false;
   options.readBack = !null;
+  if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
     if (video) {
@@ -115,7 +127,7 @@ int capture(const std::vector<std::string>& args) {
         failed = true;
         return false;
       }
-    } else if (!framesDir.empty()) {
+    } else if (!framesDir.empty() && !f.rgbBottomUp.empty()) {
       char name[32];
       std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(f.index));
       std::vector<uint8_t> top = flipRows(f.rgbBottomUp, f.width, f.height);
@@ -152,7 +164,7 @@ int capture(const std::vector<std::string>& args) {
 }
 
 ToolCommandRegistrar captureCommand(
-    {"capture", "-o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] [--data FILE] [--null]",
+    {"capture", "-o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR [--pick N,N,...]] [--data FILE] [--null]",
      "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg), or PNG frames and a WAV", capture});
 
 }  // namespace

@@ -38,7 +38,9 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
     bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex});
     if (!more || (endFrame >= 0 && index + 1 >= endFrame)) self->requestStop();
   };
-  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, options.readBack);
+  VirtualTimePlatform::ReadBack readBack = options.wanted;
+  if (!options.readBack) readBack = [](int64_t) { return false; };
+  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack);
   self = &vt;
   PcmCaptureAudio audio;
   setPlatform(&vt);

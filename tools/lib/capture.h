@@ -13,12 +13,15 @@ struct CaptureOptions {
   double endSeconds = -1;      // stop after this much demo time; < 0: play to the end
   std::string data = "data.dat";
   bool readBack = true;        // false: no pixels (timing, sanitizer runs)
+  // When set, only these frames are read back; the others reach the
+  // callback with no pixels.
+  std::function<bool(int64_t frame)> wanted;
 };
 
 struct CapturedFrame {
   int64_t index;
   int width, height;
-  const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it
+  const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
   int scene;                                // scene table row playing
 };
 

@@ -1,0 +1,228 @@
+// Capture: the real demo on virtual time is deterministic, frame-exact in
+// its sound, and matches the pictures recorded by the project.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/test_support.h"
+#include "tools/lib/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = KELVRA_TOOL;
+
+// A coarse picture of a frame: the mean colour of each cell of a 16 x 12
+// grid. Mesa's rounding moves these by a unit or two; a moved sprite moves
+// some cell by much more.
+using Signature = std::vector<int>;
+constexpr int kCols = 16, kRows = 12, kTolerance = 6;
+
+Signature signature(int w, int h, const std::vector<uint8_t>& rgba) {
+  Signature s(kCols * kRows * 3, 0);
+  std::vector<long> sum(s.size(), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int cell = (y * kRows / h) * kCols + x * kCols / w;
+      for (int c = 0; c < 3; ++c) sum[cell * 3 + c] += rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
+    }
+  const long perCell = static_cast<long>(w / kCols) * (h / kRows);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int>(sum[i] / perCell);
+  return s;
+}
+
+int distance(const Signature& a, const Signature& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return a.size() == b.size() ? worst : 255;
+}
+
+Signature signatureOf(const std::string& png) {
+  int w, h;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  if (!readPngRgba(png, &w, &h, &rgba, &error)) ADD_FAILURE() << error;
+  return signature(w, h, rgba);
+}
+
+RunResult capture(const std::string& dir, const std::string& args) {
+  return runCommand(kTool + " capture --data " + demoArchive() + " " + args, dir, {}, 1200);
+}
+
+TEST(CaptureTest, TwoCapturesOfTheSameSpanAreIdentical) {
+  TempDir t;
+  // 5 fps over the first minute: the title and most of the garden.
+  for (const char* run : {"a", "b"}) {
+    RunResult r = capture(t.path(), std::string("--fps 5 --end 60 --frames ") + run);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  size_t frames = 0, differing = 0;
+  for (const auto& entry : fs::directory_iterator(t.file("a"))) {
+    std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".png") continue;
+    ++frames;
+    if (readFile(entry.path().string()) != readFile(t.file("b/" + name))) ++differing;
+  }
+  EXPECT_EQ(frames, 300u);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(readFile(t.file("a/audio.wav")), readFile(t.file("b/audio.wav")));
+}
+
+TEST(CaptureTest, TheWavHoldsExactlyTheFramesShareOfSamples) {
+  struct Case {
+    int fps;
+    double end;
+    long frames;
+  } cases[] = {{7, 3.0, 21}, {60, 1.0, 60}, {24, 0.5, 12}};
+  for (const auto& c : cases) {
+    TempDir t;
+    RunResult r = capture(t.path(), "--fps " + std::to_string(c.fps) + " --end " + std::to_string(c.end) +
+                                        " --frames out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> wav = readFile(t.file("out/audio.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    const uint32_t dataBytes = wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<uint32_t>(wav[43]) << 24;
+    EXPECT_EQ(dataBytes, wav.size() - 44);
+    EXPECT_EQ(dataBytes / 4, static_cast<uint32_t>(c.frames * 44100 / c.fps)) << c.fps;
+    size_t pngs = 0;
+    for (const auto& e : fs::directory_iterator(t.file("out"))) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, static_cast<size_t>(c.frames)) << c.fps;
+  }
+}
+
+// Frames of a 60 fps capture that the project has looked at, one or more
+// per scene. KELVRA_UPDATE_GOLDEN=1 records them anew.
+const std::string kGolden = std::string(KELVRA_SOURCE_DIR) + "/tests/golden/capture60.txt";
+const int kGoldenFrames[] = {239, 599, 899, 1559, 1799, 2399, 3599, 4199, 4799, 5399, 5999, 6599, 6899,
+                             7499, 7979, 8579, 8999, 9359};
+
+TEST(CaptureTest, FramesMatchTheRecordedPictures) {
+  TempDir t;
+  std::string pick;
+  for (int n : kGoldenFrames) pick += (pick.empty() ? "" : ",") + std::to_string(n);
+  RunResult r = capture(t.path(), "--fps 60 --end 156.1 --frames f --pick " + pick);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<int, Signature> now;
+  for (int n : kGoldenFrames) {
+    char name[64];
+    std::snprintf(name, sizeof name, "f/frame_%06d.png", n);
+    now[n] = signatureOf(t.file(name));
+  }
+  if (std::getenv("KELVRA_UPDATE_GOLDEN")) {
+    std::ofstream out(kGolden);
+    for (const auto& [n, s] : now) {
+      out << n;
+      for (int v : s) out << ' ' << v;
+      out << '\n';
+    }
+    GTEST_SKIP() << "recorded " << kGolden;
+  }
+  std::ifstream in(kGolden);
+  ASSERT_TRUE(in) << "no recorded pictures at " << kGolden;
+  std::string line;
+  size_t compared = 0;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    int n;
+    ls >> n;
+    Signature want;
+    for (int v; ls >> v;) want.push_back(v);
+    ASSERT_TRUE(now.count(n)) << "frame " << n;
+    EXPECT_LE(distance(now[n], want), kTolerance) << "frame " << n;
+    ++compared;
+  }
+  EXPECT_EQ(compared, std::size(kGoldenFrames));
+}
+
+TEST(CaptureTest, TheToleranceStillCatchesAMovedSprite) {
+  // A garden frame, and the same frame with a 64-pixel patch (one insect's
+  // size) moved 48 pixels to the side.
+  TempDir t;
+  ASSERT_EQ(runCommand(kTool + " render --at 40 --data " + demoArchive() + " -o f.png", t.path(), {}, 600).status, 0);
+  int w, h;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(readPngRgba(t.file("f.png"), &w, &h, &rgba, &error)) << error;
+  Signature original = signature(w, h, rgba);
+  // The patch with the most detail: where a sprite sits.
+  int bestX = 0, bestY = 0;
+  long bestVar = -1;
+  for (int y = 0; y + 64 <= h; y += 32)
+    for (int x = 0; x + 64 + 48 <= w; x += 32) {
+      long sum = 0, sq = 0;
+      for (int j = 0; j < 64; ++j)
+        for (int i = 0; i < 64; ++i) {
+          int v = rgba[((y + j) * w + x + i) * 4 + 1];
+          sum += v, sq += v * v;
+        }
+      long var = sq - sum * sum / 4096;
+      if (var > bestVar) bestVar = var, bestX = x, bestY = y;
+    }
+  std::vector<uint8_t> moved = rgba;
+  for (int j = 0; j < 64; ++j)
+    for (int i = 0; i < 64; ++i)
+      for (int c = 0; c < 4; ++c)
+        moved[((bestY + j) * w + bestX + 48 + i) * 4 + c] = rgba[((bestY + j) * w + bestX + i) * 4 + c];
+  EXPECT_GT(distance(original, signature(w, h, moved)), kTolerance);
+  // ... while the same frame captured again stays within it.
+  ASSERT_EQ(runCommand(kTool + " render --at 40 --data " + demoArchive() + " -o g.png", t.path(), {}, 600).status, 0);
+  EXPECT_LE(distance(original, signatureOf(t.file("g.png"))), kTolerance);
+}
+
+TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  RunResult r = capture(t.path(), "--end 5 -o out.mp4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -show_entries stream=codec_type,width,height,r_frame_rate "
+                               "-of default=noprint_wrappers=1 out.mp4",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("codec_type=video"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("width=800"), std::string::npos);
+  EXPECT_NE(probe.out.find("height=600"), std::string::npos);
+  EXPECT_NE(probe.out.find("r_frame_rate=60/1"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
+  EXPECT_FALSE(fs::exists(t.file("out.mp4.video.mkv")));
+}
+
+TEST(CaptureTest, CtrlCLeavesAPlayableFile) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  writeFile(t.file("interrupt.sh"), "#!/bin/sh\n\"$1\" capture --data \"$2\" -o out.mp4 2>log & pid=$!\n"
+                                    "sleep 4\nkill -INT $pid\nwait $pid\necho status=$?\n");
+  RunResult r = runCommand("sh interrupt.sh " + kTool + " " + demoArchive(), t.path(), {}, 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("status=0"), std::string::npos) << r.out << readFile(t.file("log")).size();
+  RunResult probe = runCommand("ffprobe -v error -show_entries format=duration -show_entries stream=codec_type "
+                               "-of default=noprint_wrappers=1 out.mp4",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("codec_type=video"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
+  double duration = 0;
+  size_t at = probe.out.find("duration=");
+  ASSERT_NE(at, std::string::npos);
+  duration = std::atof(probe.out.c_str() + at + 9);
+  EXPECT_GT(duration, 0.1);
+  EXPECT_LT(duration, 150.0);  // it did stop early
+}
+
+TEST(CaptureTest, WithoutFfmpegItSaysSoAndSuggestsFrames) {
+  TempDir t;
+  RunResult r = runCommand("env PATH=/nonexistent " + kTool + " capture --data " + demoArchive() + " -o out.mp4",
+                           t.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ffmpeg"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--frames"), std::string::npos) << r.err;
+}
+
+}  // namespace
