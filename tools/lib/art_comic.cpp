@@ -180,8 +180,9 @@ Layer city() {
     for (float wy = top + 8; wy < 214; wy += 14)
       for (float wx = x + 6; wx + 8 < x + w - 4; wx += 12) fillRoundRect(windows, wx, wy, wx + 7, wy + 9, 1);
     Mask lit(512, 256), dark(512, 256);
+    // x can be negative (the first building starts off the left edge).
     for (size_t i = 0; i < windows.v.size(); ++i) {
-      bool on = ((i / 512) / 14 + (i % 512) / 12 + static_cast<size_t>(x)) % 3 == 0;
+      bool on = ((i / 512) / 14 + (i % 512) / 12 + static_cast<size_t>(static_cast<int64_t>(x))) % 3 == 0;
       (on ? lit : dark).v[i] = windows.v[i];
     }
     paint(ink.c, lit, hex(0xfff0a0));
