@@ -286,8 +286,19 @@ Layer bubble(const std::string& text, bool tailLeft, bool thought) {
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
-  float lineHeight = 50, top = 112 - lineHeight * (lines.size() - 1) / 2;
-  for (size_t i = 0; i < lines.size(); ++i) drawText(letters, lines[i], st, 256, top + lineHeight * i, 400);
+  // Three lines sit closer and smaller, and each keeps inside the balloon's
+  // width at its own height, so the outer lines do not run over the edge.
+  const bool three = lines.size() >= 3;
+  if (three) st.size = 32;
+  float lineHeight = three ? 40 : 50, top = 112 - lineHeight * (lines.size() - 1) / 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    float y = top + lineHeight * i, width = 400;
+    if (three) {
+      float dy = (std::fabs(y - 112) + st.size * 0.55f) / 96;
+      width = std::min(width, 2 * 236 * std::sqrt(std::max(0.f, 1 - dy * dy)) - 36);
+    }
+    drawText(letters, lines[i], st, 256, y, width);
+  }
   Inking ink(512, 256, 5);
   ink.part(balloon, [](float, float y) { return mix(hex(0xffffff), hex(0xf0f4ff), y / 256); });
   paint(ink.c, letters, kInk);
