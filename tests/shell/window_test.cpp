@@ -137,7 +137,9 @@ TEST_F(WindowTest, PixelFormatAndContextFailures) {
     fake.contextOk = c.contextOk;
     fake.makeCurrentOk = c.currentOk;
     EXPECT_EQ(createDemoWindow(0x12, "Kelvra"), c.expected) << c.what;
-    if (std::string(c.what) == "not made current") EXPECT_TRUE(fake.logged("deleteContext"));
+    if (std::string(c.what) == "not made current") {
+      EXPECT_TRUE(fake.logged("deleteContext"));
+    }
   }
 }
 
