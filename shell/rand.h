@@ -7,7 +7,9 @@
 
 namespace kelvra {
 
-extern uint32_t randState;  // starts at 1
+// Defined here rather than in the shell library so that a scene linked
+// without the rest of the shell still finds it.
+inline uint32_t randState = 1;
 
 // state = state * 214013 + 2531011; result = (state >> 16) & 0x7FFF.
 inline int rand() {
