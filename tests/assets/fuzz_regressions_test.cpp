@@ -1,6 +1,7 @@
-// Every input that ever made a fuzz target fail, replayed through the same
-// harness: tests/data/fuzz/<target>/<file>. New crashes from scripts/fuzz.sh
-// are copied there.
+// Inputs that made a fuzz target fail, and hand-made hostile ones, replayed
+// through the same harness: tests/data/fuzz/<target>/<file>. Under the
+// sanitizers any read or write out of bounds fails the run. New crashes from
+// scripts/fuzz.sh are copied there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
