@@ -157,10 +157,7 @@ class SdlPlatform final : public Platform {
     // The only way to learn what the driver gives is to make the context;
     // it is kept and handed out by createContext.
     if (!probe_) probe_ = SDL_GL_CreateContext(win->sdl);
-    if (!probe_) {
-      std::snprintf(lastError_, sizeof lastError_, "%s", SDL_GetError());
-      return 0;
-    }
+    if (!probe_) return 0;
     const char* renderer = reinterpret_cast<const char*>(glGetStringFn()(0x1F01 /* GL_RENDERER */));
     renderer_ = renderer ? renderer : "";
     return 1;
@@ -327,7 +324,6 @@ class SdlPlatform final : public Platform {
   bool haveFullscreenMode_ = false;
   SDL_GLContext probe_ = nullptr;
   std::string renderer_;
-  char lastError_[256] = {0};
 };
 
 Platform* g_platform = nullptr;
