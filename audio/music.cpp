@@ -3,8 +3,7 @@
 
 #include "assets/archive.h"
 #include "platform/audio.h"
-#include "shell/demo.h"
-#include "shell/window.h"
+#include "platform/host.h"
 
 uint32_t musicStream = 0;
 

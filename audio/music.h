@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Where the demo's music lives in its archive.
+inline constexpr const char* kMusicPath = "music/velmorade.mp3";
+
 extern uint32_t musicStream;
 
 // Checks the audio library, opens the output and creates the stream from

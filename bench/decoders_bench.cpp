@@ -19,7 +19,7 @@
 #include "assets/images.h"
 #include "assets/pcx.h"
 #include "assets/tga.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/qgl.h"
 #include "scenes/flare/flare.h"
 #include "scenes/flare/flare_internal.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 #include "tools/lib/pack.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "assets/archive.h"
+#include "audio/music.h"
 #include "assets/images.h"
 #include "assets/sgi.h"
-#include "platform/capture_platform.h"
+#include "capture/capture_platform.h"
 #include "platform/mp3.h"
 #include "tools/lib/pack.h"
 
@@ -48,7 +49,7 @@ void fuzzArchive(const uint8_t* data, size_t size) {
   archiveFileName = path.c_str();
   if (openArchive() != 0) return;
   uint32_t offset, length;
-  findArchiveEntry("music/velmorade.mp3", &offset, &length);
+  findArchiveEntry(kMusicPath, &offset, &length);
   findArchiveEntry("", &offset, &length);
   // Every stored name, as far as it is a name at all.
   for (int32_t i = 0; i < archiveEntryCount && i < 64; ++i) {

@@ -5,7 +5,7 @@
 #include "scenes/garden/garden.h"
 #include "scenes/greetings/greetings.h"
 #include "scenes/title/title.h"
-#include "shell/sequencer.h"
+#include "scenes/scene_table.h"
 
 void writeSceneTable(SceneEntry table[kSceneCount]) {
   table[0] = {titleLoad, titleStart, titleFrame, titleRelease, 26.0f};

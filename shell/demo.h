@@ -1,17 +1,18 @@
-// Program-wide services of the shell: the exit flag, the fatal-error exit and
-// the buffer swap that ends every frame.
+// The shell's side of the program: the exit flag, its implementation of the
+// host services (platform/host.h) and the program itself.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/host.h"
+
 extern uint8_t exitFlag;
 
-// Formats the message, takes the display down, shows the message and ends
-// the process with status 1. Never returns.
-[[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Shows the finished frame.
-int presentFrame();
+// Fills the host import table with the shell's own services: a fatal error
+// takes the display down and shows the message in a box where someone can
+// see it; presenting swaps the demo window's buffers.
+void installShellServices();
 
 // The program: start-up, the main loop and shutdown. Returns the exit status.
+// The scene table must have been chosen (sceneTableWriter) before.
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);

@@ -1,4 +1,10 @@
-// The process entry: hands over to WinMain; arguments are not used.
+// The process entry: hands the demo's scene table and control to WinMain;
+// arguments are not used.
+#include "scenes/scene_table.h"
 #include "shell/demo.h"
+#include "shell/sequencer.h"
 
-int main() { return WinMain(nullptr, nullptr, nullptr, 0); }
+int main() {
+  sceneTableWriter = writeSceneTable;
+  return WinMain(nullptr, nullptr, nullptr, 0);
+}

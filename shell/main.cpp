@@ -1,5 +1,4 @@
 // Program entry, main loop, fatal errors and frame presentation.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,12 +11,9 @@
 
 uint8_t exitFlag = 0;
 
-void fatalError(const char* format, ...) {
-  char message[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
-  va_end(args);
+namespace {
+
+[[noreturn]] void shellFatal(const char* message) {
   // Said on stderr first: the box only appears where someone can see it.
   std::fprintf(stderr, "Error: %s\n", message);
   std::fflush(stderr);
@@ -26,11 +22,16 @@ void fatalError(const char* format, ...) {
   std::exit(1);
 }
 
-int presentFrame() { return platform().swapBuffers(demoDC) ? 1 : 0; }
+int shellPresent() { return platform().swapBuffers(demoDC) ? 1 : 0; }
+
+}  // namespace
+
+void installShellServices() { hostImports = {shellFatal, shellPresent}; }
 
 int WinMain(void*, void*, char*, int) {
   // Zeroed, so that a run that never retrieves a message ends with status 0.
   MSG msg{};
+  installShellServices();
 
   if (createDemoWindow(0x12, "Kelvra") < 0) {
     // No 800x600 16-bit full-screen mode (or no context there): the same
@@ -41,7 +42,7 @@ int WinMain(void*, void*, char*, int) {
   }
   if (openArchive() < 0) fatalError("Error opening PAK file");
   sequencerInit();
-  musicStart("music/velmorade.mp3", 1);
+  musicStart(kMusicPath, 1);
   musicPlay();
   clockReset();
 

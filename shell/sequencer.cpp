@@ -22,9 +22,12 @@ void sequencerInitWith(void (*write)(SceneEntry table[kSceneCount])) {
   sceneTable[sceneIndex].start();
 }
 
-void (*sceneTableWriter)(SceneEntry table[kSceneCount]) = writeSceneTable;
+void (*sceneTableWriter)(SceneEntry table[kSceneCount]) = nullptr;
 
-void sequencerInit() { sequencerInitWith(sceneTableWriter); }
+void sequencerInit() {
+  if (!sceneTableWriter) fatalError("No scene table");
+  sequencerInitWith(sceneTableWriter);
+}
 
 void clockReset() {
   exitFlag = 0;

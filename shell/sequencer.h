@@ -3,25 +3,15 @@
 
 #include <cstdint>
 
-struct SceneEntry {
-  void (*load)();
-  void (*start)();
-  void (*frame)(float frameDelta);
-  void (*release)();
-  float durationSeconds;
-};
-
-constexpr int kSceneCount = 6;
+#include "scenes/scene_table.h"
 
 extern SceneEntry sceneTable[kSceneCount];
 extern int32_t sceneIndex;
 extern float sceneTime;
 extern float frameDelta;
 
-// Writes the six rows of the demo (scenes/scene_table.cpp).
-void writeSceneTable(SceneEntry table[kSceneCount]);
-// What sequencerInit writes the table with: writeSceneTable, unless a test
-// scripts its own rows.
+// What sequencerInit writes the table with. The program's entry point hands
+// it the demo's writeSceneTable; tests script their own rows.
 extern void (*sceneTableWriter)(SceneEntry table[kSceneCount]);
 
 // Fills the table, runs every load callback in order, then starts row 0.

@@ -7,12 +7,6 @@
 
 #include "shell/demo.h"
 
-HWND demoWindow = nullptr;
-HDC demoDC = nullptr;
-HGLRC demoGLContext = nullptr;
-uint32_t demoWidth = 800;
-uint32_t demoHeight = 600;
-
 int setDisplayMode(int width, int height, int bitsPerPixel) {
   Platform& p = platform();
   DEVMODE mode{};

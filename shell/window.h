@@ -3,13 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/host.h"
 #include "platform/win.h"
 
-extern HWND demoWindow;
-extern HDC demoDC;
-extern HGLRC demoGLContext;
-extern uint32_t demoWidth;   // current width in pixels, 800 at start
-extern uint32_t demoHeight;  // current height in pixels, 600 at start
+// demoWindow, demoDC, demoGLContext, demoWidth and demoHeight are declared in
+// platform/host.h: the window module keeps them current.
 
 // Flags: 0x01 640x480, 0x02 800x600, 0x04 1024x768 (first set wins),
 // 0x10 16-bit depth buffer, 0x80 windowed. 0 on success, -1 when the

@@ -19,12 +19,12 @@
 #include "assets/archive.h"
 #include "platform/gl_recorder.h"
 #include "render/sprite.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
 #include "tools/command.h"
-#include "tools/lib/capture.h"
-#include "tools/lib/scene_runner.h"
+#include "capture/capture.h"
+#include "capture/scene_runner.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "tools/command.h"
-#include "tools/lib/capture.h"
+#include "capture/capture.h"
 #include "tools/lib/png.h"
-#include "tools/lib/process.h"
+#include "capture/process.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "tools/command.h"
-#include "tools/lib/art.h"
+#include "art/art.h"
 #include "tools/lib/files.h"
 #include "tools/lib/pack.h"
-#include "tools/lib/required_paths.h"
-#include "tools/lib/soundtrack.h"
+#include "scenes/required_paths.h"
+#include "art/soundtrack.h"
 
 namespace {
 

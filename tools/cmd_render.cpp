@@ -3,10 +3,10 @@
 #include "platform/win.h"
 #include "shell/window.h"
 #include "tools/command.h"
-#include "tools/lib/frame_grab.h"
+#include "capture/frame_grab.h"
 #include "tools/lib/png.h"
 #include "tools/lib/render_at.h"
-#include "tools/lib/scene_runner.h"
+#include "capture/scene_runner.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "tools/command.h"
-#include "tools/lib/art_text.h"
-#include "tools/lib/capture.h"
+#include "art/text.h"
+#include "capture/capture.h"
 #include "tools/lib/png.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "assets/images.h"
 #include "platform/gl_recorder.h"
 #include "tools/command.h"
-#include "tools/lib/scene_runner.h"
+#include "capture/scene_runner.h"
 
 namespace {
 

@@ -10,12 +10,11 @@
 #include <cmath>
 
 #include "assets/images.h"
+#include "platform/host.h"
 #include "platform/qgl.h"
 #include "scenes/comic/comic.h"
 #include "scenes/comic/comic_internal.h"
-#include "shell/demo.h"
-#include "shell/rand.h"
-#include "shell/window.h"
+#include "platform/rand.h"
 
 CameraContext* comicCamera = nullptr;
 float comicTime = 0.0f;

@@ -5,13 +5,12 @@
 // The scene's base blend function is (1 - alpha, one): a layer drawn with
 // alpha 1 adds nothing. Cards switch to the ordinary additive weight only
 // while they draw.
+#include "platform/host.h"
 #include "scenes/ending/ending.h"
 
 #include "assets/images.h"
 #include "platform/qgl.h"
 #include "scenes/ending/ending_internal.h"
-#include "shell/demo.h"
-#include "shell/window.h"
 
 CameraContext* endingCamera = nullptr;
 float endingTime = 0.0f;

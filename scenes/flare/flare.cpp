@@ -7,11 +7,10 @@
 #include <initializer_list>
 
 #include "assets/images.h"
+#include "platform/host.h"
 #include "platform/qgl.h"
 #include "scenes/flare/flare.h"
 #include "scenes/flare/flare_internal.h"
-#include "shell/demo.h"
-#include "shell/window.h"
 
 CameraContext* flareCamera = nullptr;
 float flareTime = 0.0f;

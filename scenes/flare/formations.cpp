@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "scenes/flare/flare_internal.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 
 namespace flare {
 

@@ -1,10 +1,10 @@
 // The flare scene's frame: the clock, the four-pass star field and the
 // twenty 1.2 s windows with their compositions.
+#include "platform/host.h"
 #include "platform/qgl.h"
 #include "scenes/flare/flare.h"
 #include "scenes/flare/flare_internal.h"
-#include "shell/demo.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 
 namespace flare {
 

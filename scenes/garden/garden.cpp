@@ -3,13 +3,12 @@
 // graphics credits, on a timeline of twenty 2.4 s windows. This module owns
 // the scene's images, sprites, camera, clock and window table; the
 // compositions and the moving sprites live beside it.
+#include "platform/host.h"
 #include "scenes/garden/garden.h"
 
 #include "assets/images.h"
 #include "platform/qgl.h"
 #include "scenes/garden/garden_internal.h"
-#include "shell/demo.h"
-#include "shell/window.h"
 
 int gardenImages[kGardenImageCount];
 CameraContext* gardenCamera = nullptr;

@@ -9,7 +9,7 @@
 
 #include "platform/qgl.h"
 #include "scenes/garden/garden_internal.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 
 namespace garden {
 

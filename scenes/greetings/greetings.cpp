@@ -1,13 +1,12 @@
 // The greetings scene: a slide show of cards on black, one image per 1.2 s
 // slot, drawn additively. This module owns the scene's images, sprites,
 // camera, clock and slot table.
+#include "platform/host.h"
 #include "scenes/greetings/greetings.h"
 
 #include "assets/images.h"
 #include "platform/qgl.h"
 #include "scenes/greetings/greetings_internal.h"
-#include "shell/demo.h"
-#include "shell/window.h"
 
 CameraContext* greetsCamera = nullptr;
 float greetsTime = 0.0f;

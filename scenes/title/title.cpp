@@ -7,11 +7,10 @@
 // exactly an element whose two windows both exclude it is not drawn. The
 // second-half windows are tested independently and overlap.
 #include "assets/images.h"
+#include "platform/host.h"
 #include "platform/qgl.h"
 #include "scenes/title/title.h"
 #include "scenes/title/title_internal.h"
-#include "shell/demo.h"
-#include "shell/window.h"
 
 CameraContext* titleCamera = nullptr;
 float titleTime = 0.0f;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "tests/assets/image_fixture.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 #include "tools/lib/png.h"
 
 namespace {

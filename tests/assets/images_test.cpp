@@ -10,7 +10,7 @@
 #include "platform/win.h"
 #include "shell/window.h"
 #include "tests/assets/image_fixture.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 
 namespace {
 

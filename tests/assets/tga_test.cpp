@@ -4,7 +4,7 @@
 
 #include "assets/tga.h"
 #include "tests/assets/image_fixture.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tests/support/test_support.h"
 #include "tools/lib/pack.h"
-#include "tools/lib/required_paths.h"
+#include "scenes/required_paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/test_support.h"
-#include "tools/lib/art.h"
+#include "art/art.h"
 #include "tools/lib/pack.h"
 
 namespace fs = std::filesystem;

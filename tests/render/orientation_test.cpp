@@ -14,7 +14,7 @@
 #include "shell/window.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 #include "tools/lib/pack.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "render/skybox.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 #include "tools/lib/pack.h"
 
 namespace {

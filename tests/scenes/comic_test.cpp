@@ -21,7 +21,7 @@
 #include "render/sprite.h"
 #include "scenes/comic/comic.h"
 #include "scenes/comic/comic_internal.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 #include "tests/scenes/scene_fixture.h"
 #include "tests/support/test_support.h"
 

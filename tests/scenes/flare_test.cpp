@@ -15,7 +15,7 @@
 #include "platform/gl_recorder.h"
 #include "scenes/flare/flare.h"
 #include "scenes/flare/flare_internal.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 #include "tests/scenes/scene_fixture.h"
 
 using scenetest::Draw;

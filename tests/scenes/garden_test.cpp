@@ -21,9 +21,9 @@
 #include "render/sprite.h"
 #include "scenes/garden/garden.h"
 #include "scenes/garden/garden_internal.h"
-#include "shell/rand.h"
+#include "platform/rand.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 #include "tools/lib/pack.h"
 
 namespace {

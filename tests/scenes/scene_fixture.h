@@ -19,7 +19,7 @@
 #include "platform/gl_recorder.h"
 #include "render/sprite.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 #include "tools/lib/pack.h"
 
 namespace scenetest {

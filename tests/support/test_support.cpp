@@ -14,7 +14,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/lib/soundtrack.h"
+#include "art/soundtrack.h"
+#include "shell/demo.h"
+
+// Every test program hosts the scenes and the music the way the demo does:
+// a fatal error restores the display and shows its box through the platform.
+namespace {
+const bool kShellServicesInstalled = (installShellServices(), true);
+}  // namespace
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kelvra-test-XXXXXX").string();

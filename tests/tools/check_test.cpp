@@ -7,9 +7,9 @@
 
 #include "tests/support/test_support.h"
 #include "tools/lib/archive_check.h"
-#include "tools/lib/art.h"
-#include "tools/lib/image_writers.h"
-#include "tools/lib/required_paths.h"
+#include "art/art.h"
+#include "art/image_writers.h"
+#include "scenes/required_paths.h"
 
 namespace {
 

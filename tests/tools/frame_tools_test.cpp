@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "tests/support/test_support.h"
-#include "tools/lib/art.h"
+#include "art/art.h"
 #include "tools/lib/pack.h"
 #include "tools/lib/png.h"
 

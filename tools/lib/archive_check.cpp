@@ -5,7 +5,7 @@
 #include "assets/images.h"
 #include "platform/mp3.h"
 #include "tools/lib/pack.h"
-#include "tools/lib/required_paths.h"
+#include "scenes/required_paths.h"
 
 namespace {
 

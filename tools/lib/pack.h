@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-struct PackFile {
-  std::string name;  // path inside the archive, '/' separated, at most 63 bytes
-  std::vector<uint8_t> bytes;
-};
+#include "assets/archive_file.h"
 
 struct PackEntryInfo {
   std::string name;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "tools/command.h"
-#include "tools/lib/capture.h"
+#include "capture/capture.h"
 #include "tools/lib/png.h"
 
 namespace {

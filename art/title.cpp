@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/lib/art_scenes.h"
-#include "tools/lib/art_text.h"
+#include "art/scenes.h"
+#include "art/text.h"
 
 namespace art {
 

@@ -1,5 +1,5 @@
 // Virtual time, frame read-back and decoded music for captures.
-#include "platform/capture_platform.h"
+#include "capture/capture_platform.h"
 
 #include <SDL.h>
 

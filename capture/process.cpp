@@ -1,5 +1,5 @@
 // Child processes for the tools; see process.h.
-#include "tools/lib/process.h"
+#include "capture/process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

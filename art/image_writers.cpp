@@ -1,5 +1,5 @@
 // PCX and TGA encoders; see image_writers.h.
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 
 #include <cstring>
 

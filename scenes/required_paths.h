@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"  // kMusicPath
+
 struct RequiredImage {
   std::string path;
   int scene;            // scene table row that loads it, 0 to 5
@@ -17,4 +19,3 @@ struct RequiredImage {
 // Distinct paths in load order (an image loaded twice is listed once).
 const std::vector<RequiredImage>& requiredImages();
 
-extern const char* const kMusicPath;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/lib/art_raster.h"
+#include "art/raster.h"
 
 namespace art {
 

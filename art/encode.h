@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tools/lib/art_raster.h"
-#include "tools/lib/pack.h"
+#include "art/raster.h"
+#include "assets/archive_file.h"
 
 namespace art {
 

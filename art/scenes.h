@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/art_encode.h"
-#include "tools/lib/art_raster.h"
+#include "art/encode.h"
+#include "art/raster.h"
 
 namespace art {
 

@@ -1,6 +1,6 @@
 // FreeType lettering; see art_text.h. Hinting is off and pen positions keep
 // their fractions, so the same font file gives the same pixels every run.
-#include "tools/lib/art_text.h"
+#include "art/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

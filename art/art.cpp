@@ -1,6 +1,6 @@
 // The art generator: gathers every scene's pictures in the order of the
 // required paths and encodes them as the archive's picture files.
-#include "tools/lib/art.h"
+#include "art/art.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tools/lib/art_scenes.h"
-#include "tools/lib/required_paths.h"
+#include "art/scenes.h"
+#include "scenes/required_paths.h"
 
 namespace art {
 

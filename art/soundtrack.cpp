@@ -1,7 +1,7 @@
 // A small synthesiser: pads, bass, arpeggios, a lead and drums, arranged in
 // six sections that follow the scenes. All arithmetic is plain IEEE double
 // with our own oscillators and noise, so the output is bit-identical.
-#include "tools/lib/soundtrack.h"
+#include "art/soundtrack.h"
 
 #include <lame/lame.h>
 

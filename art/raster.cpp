@@ -1,5 +1,5 @@
 // The art generator's drawing kit; see art_raster.h.
-#include "tools/lib/art_raster.h"
+#include "art/raster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Frame read-back through the GL dispatch table.
-#include "tools/lib/frame_grab.h"
+#include "capture/frame_grab.h"
 
 #include <cstring>
 

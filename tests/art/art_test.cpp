@@ -9,10 +9,10 @@
 #include "assets/archive.h"
 #include "assets/images.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/art.h"
-#include "tools/lib/art_encode.h"
-#include "tools/lib/art_text.h"
-#include "tools/lib/required_paths.h"
+#include "art/art.h"
+#include "art/encode.h"
+#include "art/text.h"
+#include "scenes/required_paths.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Capture: the demo on the virtual-time platform; see capture.h.
-#include "tools/lib/capture.h"
+#include "capture/capture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "assets/archive.h"
-#include "platform/capture_platform.h"
+#include "capture/capture_platform.h"
+#include "scenes/scene_table.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
 
@@ -47,6 +48,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   setAudioLibrary(&audio);
   g_running = &vt;
   CaptureResult result;
+  sceneTableWriter = writeSceneTable;
   result.status = WinMain(nullptr, nullptr, nullptr, 0);
   g_running = nullptr;
   setPlatform(nullptr);

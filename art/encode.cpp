@@ -1,11 +1,11 @@
 // Picture files from canvases; see art_encode.h.
-#include "tools/lib/art_encode.h"
+#include "art/encode.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "tools/lib/image_writers.h"
+#include "art/image_writers.h"
 
 namespace art {
 

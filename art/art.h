@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tools/lib/pack.h"
+#include "assets/archive_file.h"
 
 // Every image the demo loads, as archive files, in the order of
 // requiredImages(). Deterministic. Throws std::runtime_error when a font

@@ -1,5 +1,5 @@
 // Loading, starting and stepping one scene for the frame tools.
-#include "tools/lib/scene_runner.h"
+#include "capture/scene_runner.h"
 
 #include <unistd.h>
 
@@ -10,6 +10,8 @@
 
 #include "assets/archive.h"
 #include "platform/win.h"
+#include "scenes/scene_table.h"
+#include "shell/demo.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
 
@@ -70,6 +72,7 @@ bool openHeadlessWindow(std::string* error) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!driver || !*driver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // Windowed 800x600 with a 16-bit depth buffer: the demo's own fallback.
+  installShellServices();
   if (createDemoWindow(0x92, "Kelvra") < 0) {
     destroyDemoWindow();
     return *error = "cannot create an 800x600 OpenGL window", false;

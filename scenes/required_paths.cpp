@@ -1,9 +1,7 @@
 // The demo's required archive paths; see required_paths.h.
-#include "tools/lib/required_paths.h"
+#include "scenes/required_paths.h"
 
 #include <cstdio>
-
-const char* const kMusicPath = "music/velmorade.mp3";
 
 namespace {
 
