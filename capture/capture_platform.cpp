@@ -6,8 +6,25 @@
 #include "platform/mp3.h"
 #include "platform/qgl.h"
 
-VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack)
-    : ForwardingPlatform(inner), fps_(fps), sink_(std::move(sink)), readBack_(std::move(readBack)) {}
+VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack,
+                                         bool skipUnread)
+    : ForwardingPlatform(inner),
+      fps_(fps),
+      sink_(std::move(sink)),
+      readBack_(std::move(readBack)),
+      skipUnread_(skipUnread && readBack_),
+      drawing_(qgl) {}
+
+VirtualTimePlatform::~VirtualTimePlatform() {
+  if (skipping_) qgl = drawing_;
+}
+
+void VirtualTimePlatform::prepareFrame() {
+  const bool skip = skipUnread_ && !readBack_(frames_);
+  if (skip == skipping_) return;
+  skipping_ = skip;
+  qgl = skip ? stateOnlyGl(drawing_) : drawing_;
+}
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
                                        int width, int height) {
@@ -17,8 +34,14 @@ HWND VirtualTimePlatform::createWindow(const char* className, const char* title,
 }
 
 bool VirtualTimePlatform::swapBuffers(HDC dc) {
-  const bool read = !readBack_ || readBack_(frames_);
   pixels_.clear();
+  if (skipping_) {
+    if (sink_) sink_(frames_, width_, height_, pixels_);
+    ++frames_;
+    prepareFrame();
+    return true;
+  }
+  const bool read = !readBack_ || readBack_(frames_);
   if (read) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -26,7 +49,34 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   }
   if (sink_) sink_(frames_, width_, height_, pixels_);
   ++frames_;
-  return ForwardingPlatform::swapBuffers(dc);
+  const bool swapped = ForwardingPlatform::swapBuffers(dc);
+  prepareFrame();
+  return swapped;
+}
+
+namespace {
+void noBegin(GLenum) {}
+void noEnd() {}
+void noVertex3f(GLfloat, GLfloat, GLfloat) {}
+void noVertex3fv(const GLfloat*) {}
+void noClear(GLbitfield) {}
+void noFlush() {}
+void noReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*) {}
+}  // namespace
+
+Qgl stateOnlyGl(const Qgl& real) {
+  Qgl t = real;
+  // Colour and texture coordinates stay: outside glBegin/glEnd they are the
+  // current vertex attributes, which a later frame may inherit.
+  t.glBegin = noBegin;
+  t.glEnd = noEnd;
+  t.glVertex3f = noVertex3f;
+  t.glVertex3fv = noVertex3fv;
+  t.glClear = noClear;
+  t.glFlush = noFlush;
+  t.glFinish = noFlush;
+  t.glReadPixels = noReadPixels;
+  return t;
 }
 
 bool VirtualTimePlatform::peekMessage(MSG* msg, bool remove) {
@@ -68,6 +118,11 @@ uint32_t PcmCaptureAudio::streamCreateFile(int memory, const char* file, uint32_
       SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(mp3.channels()), mp3.rate(), AUDIO_S16SYS, 2, kRate);
   if (!convert) return error_ = SDL_GetError(), 0;
   pcm_.clear();
+  if (!decode_) {
+    SDL_FreeAudioStream(convert);
+    created_ = true;
+    return 1;
+  }
   uint8_t buf[16384];
   for (;;) {
     size_t got = mp3.read(buf, sizeof buf);

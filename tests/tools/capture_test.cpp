@@ -2,6 +2,7 @@
 // its sound, and matches the pictures recorded by the project.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +174,30 @@ TEST(CaptureTest, TheToleranceStillCatchesAMovedSprite) {
   // ... while the same frame captured again stays within it.
   ASSERT_EQ(runCommand(kTool + " render --at 40 --data " + demoArchive() + " -o g.png", t.path(), {}, 600).status, 0);
   EXPECT_LE(distance(original, signatureOf(t.file("g.png"))), kTolerance);
+}
+
+// render --at reaches its frame without drawing the ones before it; what it
+// draws must still be, byte for byte, the frame a full capture draws there.
+TEST(CaptureTest, RenderAtDrawsTheCapturesFrameInEveryScene) {
+  constexpr int kFps = 5;
+  const double times[] = {13, 40, 85, 110, 135, 155};  // one in each scene
+  TempDir t;
+  std::string pick;
+  for (double at : times) pick += (pick.empty() ? "" : ",") + std::to_string(std::llround(at * kFps) - 1);
+  RunResult full = capture(t.path(), "--fps " + std::to_string(kFps) + " --end 155.2 --frames full --pick " + pick);
+  ASSERT_EQ(full.status, 0) << full.err;
+  for (double at : times) {
+    const std::string png = "at" + std::to_string(static_cast<int>(at)) + ".png";
+    RunResult r = runCommand(kTool + " render --at " + std::to_string(at) + " --fps " + std::to_string(kFps) +
+                                 " --data " + demoArchive() + " -o " + png,
+                             t.path(), {}, 600);
+    ASSERT_EQ(r.status, 0) << r.err;
+    char name[64];
+    std::snprintf(name, sizeof name, "full/frame_%06lld.png", std::llround(at * kFps) - 1);
+    const std::vector<uint8_t> want = readFile(t.file(name));
+    ASSERT_FALSE(want.empty()) << name;
+    EXPECT_TRUE(readFile(t.file(png)) == want) << "render --at " << at << " differs from " << name;
+  }
 }
 
 TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
