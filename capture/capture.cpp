@@ -56,6 +56,12 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   setAudioLibrary(nullptr);
 
   result.frames = vt.framesPresented();
+  const VirtualTimePlatform::Timing& timing = vt.timing();
+  result.startUpSeconds = timing.startUp;
+  result.sceneSeconds = timing.scene;
+  result.readBackSeconds = timing.readBack;
+  result.sinkSeconds = timing.sink;
+  result.swapSeconds = timing.swap;
   if (!options.audio) return result;
   const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps)) * 2;
   result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));

@@ -36,6 +36,8 @@ struct CaptureResult {
   int status = 0;            // WinMain's result
   int64_t frames = 0;
   std::vector<int16_t> audio;  // exactly the frames' share, interleaved stereo
+  // Wall seconds: start-up, then per stage over all frames.
+  double startUpSeconds = 0, sceneSeconds = 0, readBackSeconds = 0, sinkSeconds = 0, swapSeconds = 0;
 };
 
 // The callback returns false to stop the run after that frame.

@@ -12,6 +12,7 @@ VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sin
       fps_(fps),
       sink_(std::move(sink)),
       readBack_(std::move(readBack)),
+      created_(std::chrono::steady_clock::now()),
       skipUnread_(skipUnread && readBack_),
       drawing_(qgl) {}
 
@@ -33,12 +34,23 @@ HWND VirtualTimePlatform::createWindow(const char* className, const char* title,
   return window_;
 }
 
+namespace {
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+}  // namespace
+
 bool VirtualTimePlatform::swapBuffers(HDC dc) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  if (frames_ == 0) timing_.startUp = secondsBetween(created_, t0);
+  else timing_.scene += secondsBetween(lastSwap_, t0);
   pixels_.clear();
   if (skipping_) {
     if (sink_) sink_(frames_, width_, height_, pixels_);
     ++frames_;
     prepareFrame();
+    lastSwap_ = Clock::now();
     return true;
   }
   const bool read = !readBack_ || readBack_(frames_);
@@ -47,10 +59,16 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
   }
+  const Clock::time_point t1 = Clock::now();
   if (sink_) sink_(frames_, width_, height_, pixels_);
+  const Clock::time_point t2 = Clock::now();
   ++frames_;
   const bool swapped = ForwardingPlatform::swapBuffers(dc);
   prepareFrame();
+  lastSwap_ = Clock::now();
+  timing_.readBack += secondsBetween(t0, t1);
+  timing_.sink += secondsBetween(t1, t2);
+  timing_.swap += secondsBetween(t2, lastSwap_);
   return swapped;
 }
 

@@ -4,6 +4,7 @@
 // The demo itself cannot tell the difference.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,15 @@ class VirtualTimePlatform : public ForwardingPlatform {
   // once before the demo starts. The destructor restores the drawing table.
   void prepareFrame();
 
+  // Where a run's wall time went, in seconds: from the first frame on, the
+  // scenes' work and GL calls (between swaps), the read-back (which also
+  // waits for the rasteriser), the frame sink and the swaps; before it, the
+  // start-up (window, loading every scene's pictures).
+  struct Timing {
+    double startUp = 0, scene = 0, readBack = 0, sink = 0, swap = 0;
+  };
+  const Timing& timing() const { return timing_; }
+
   int fps() const { return fps_; }
   int64_t framesPresented() const { return frames_; }
   // Ends the run like a window close: the demo sees WM_CLOSE at its next
@@ -57,6 +67,8 @@ class VirtualTimePlatform : public ForwardingPlatform {
   volatile std::sig_atomic_t stop_ = 0;
   bool stopDelivered_ = false;
   std::vector<uint8_t> pixels_;
+  Timing timing_;
+  std::chrono::steady_clock::time_point created_, lastSwap_;
   bool skipUnread_;
   bool skipping_ = false;
   Qgl drawing_;
