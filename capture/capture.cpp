@@ -41,9 +41,10 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   };
   VirtualTimePlatform::ReadBack readBack = options.wanted;
   if (!options.readBack) readBack = [](int64_t) { return false; };
-  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack);
+  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack);
   self = &vt;
-  PcmCaptureAudio audio;
+  vt.prepareFrame();
+  PcmCaptureAudio audio(options.audio);
   setPlatform(&vt);
   setAudioLibrary(&audio);
   g_running = &vt;
@@ -55,6 +56,13 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   setAudioLibrary(nullptr);
 
   result.frames = vt.framesPresented();
+  const VirtualTimePlatform::Timing& timing = vt.timing();
+  result.startUpSeconds = timing.startUp;
+  result.sceneSeconds = timing.scene;
+  result.readBackSeconds = timing.readBack;
+  result.sinkSeconds = timing.sink;
+  result.swapSeconds = timing.swap;
+  if (!options.audio) return result;
   const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps)) * 2;
   result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));
   result.audio.resize(wanted, 0);

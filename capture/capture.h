@@ -16,6 +16,13 @@ struct CaptureOptions {
   // When set, only these frames are read back; the others reach the
   // callback with no pixels.
   std::function<bool(int64_t frame)> wanted;
+  // With `wanted`: the other frames run without drawing (see
+  // VirtualTimePlatform), so reaching a late frame costs little more than
+  // the scenes' own arithmetic. The drawn frames are bit-identical to a full
+  // run's.
+  bool fastForward = false;
+  // false: the music is checked but not decoded; the result has no audio.
+  bool audio = true;
 };
 
 struct CapturedFrame {
@@ -29,6 +36,8 @@ struct CaptureResult {
   int status = 0;            // WinMain's result
   int64_t frames = 0;
   std::vector<int16_t> audio;  // exactly the frames' share, interleaved stereo
+  // Wall seconds: start-up, then per stage over all frames.
+  double startUpSeconds = 0, sceneSeconds = 0, readBackSeconds = 0, sinkSeconds = 0, swapSeconds = 0;
 };
 
 // The callback returns false to stop the run after that frame.

@@ -2,6 +2,8 @@
 // its sound, and matches the pictures recorded by the project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +177,30 @@ TEST(CaptureTest, TheToleranceStillCatchesAMovedSprite) {
   EXPECT_LE(distance(original, signatureOf(t.file("g.png"))), kTolerance);
 }
 
+// render --at reaches its frame without drawing the ones before it; what it
+// draws must still be, byte for byte, the frame a full capture draws there.
+TEST(CaptureTest, RenderAtDrawsTheCapturesFrameInEveryScene) {
+  constexpr int kFps = 5;
+  const double times[] = {13, 40, 85, 110, 135, 155};  // one in each scene
+  TempDir t;
+  std::string pick;
+  for (double at : times) pick += (pick.empty() ? "" : ",") + std::to_string(std::llround(at * kFps) - 1);
+  RunResult full = capture(t.path(), "--fps " + std::to_string(kFps) + " --end 155.2 --frames full --pick " + pick);
+  ASSERT_EQ(full.status, 0) << full.err;
+  for (double at : times) {
+    const std::string png = "at" + std::to_string(static_cast<int>(at)) + ".png";
+    RunResult r = runCommand(kTool + " render --at " + std::to_string(at) + " --fps " + std::to_string(kFps) +
+                                 " --data " + demoArchive() + " -o " + png,
+                             t.path(), {}, 600);
+    ASSERT_EQ(r.status, 0) << r.err;
+    char name[64];
+    std::snprintf(name, sizeof name, "full/frame_%06lld.png", std::llround(at * kFps) - 1);
+    const std::vector<uint8_t> want = readFile(t.file(name));
+    ASSERT_FALSE(want.empty()) << name;
+    EXPECT_TRUE(readFile(t.file(png)) == want) << "render --at " << at << " differs from " << name;
+  }
+}
+
 TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
     GTEST_SKIP() << "ffmpeg is not installed";
@@ -191,6 +217,56 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   EXPECT_NE(probe.out.find("r_frame_rate=60/1"), std::string::npos) << probe.out;
   EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
   EXPECT_FALSE(fs::exists(t.file("out.mp4.video.mkv")));
+}
+
+// Masters: FFV1 keeps every frame's RGB exactly, FLAC the music.
+TEST(CaptureTest, LosslessKeepsTheFramesExactly) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  RunResult r = capture(t.path(), "--end 1 --lossless -o master.mkv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -show_entries stream=codec_name,width,height:format=format_name "
+                               "-of default=noprint_wrappers=1 master.mkv",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  for (const char* want : {"codec_name=ffv1", "codec_name=flac", "width=800", "height=600", "format_name=matroska"})
+    EXPECT_NE(probe.out.find(want), std::string::npos) << want << " in " << probe.out;
+  ASSERT_EQ(capture(t.path(), "--end 1 --frames f --pick 0,59").status, 0);
+  ASSERT_EQ(runCommand("ffmpeg -v error -i master.mkv -pix_fmt rgba -f rawvideo decoded.rgba", t.path()).status, 0);
+  const std::vector<uint8_t> decoded = readFile(t.file("decoded.rgba"));
+  const size_t frameBytes = 800 * 600 * 4;
+  ASSERT_EQ(decoded.size(), 60 * frameBytes);
+  for (int n : {0, 59}) {
+    int w, h;
+    std::vector<uint8_t> png;
+    std::string error;
+    char name[64];
+    std::snprintf(name, sizeof name, "f/frame_%06d.png", n);
+    ASSERT_TRUE(readPngRgba(t.file(name), &w, &h, &png, &error)) << error;
+    ASSERT_EQ(png.size(), frameBytes);
+    EXPECT_TRUE(std::equal(png.begin(), png.end(), decoded.begin() + n * frameBytes)) << "frame " << n;
+  }
+}
+
+TEST(CaptureTest, CodecChoicesAreChecked) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--crf 52 -o out.mp4", "--crf wants 0 to 51"},
+      {"--crf -1 -o out.mp4", "--crf wants 0 to 51"},
+      {"--crf 20x -o out.mp4", "--crf wants 0 to 51"},
+      {"--crf 20 --lossless -o out.mkv", "exclude each other"},
+      {"--lossless --frames f", "go with -o OUT"},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    RunResult r = capture(t.path(), c.args);
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_FALSE(fs::exists(t.file("out.mp4")) || fs::exists(t.file("out.mkv"))) << c.args;
+  }
 }
 
 TEST(CaptureTest, CtrlCLeavesAPlayableFile) {

@@ -55,6 +55,10 @@ int renderAt(const std::vector<std::string>& args) {
   const int64_t wanted = std::max<int64_t>(0, std::llround(at * options.fps) - 1);
   std::vector<uint8_t> frame;
   int width = 0, height = 0;
+  // Only the frame asked for is drawn; the ones before it only move time.
+  options.wanted = [wanted](int64_t n) { return n == wanted; };
+  options.fastForward = true;
+  options.audio = false;
   runCapture(options, [&](const CapturedFrame& f) {
     if (f.index < wanted) return true;
     frame = flipRows(f.rgbBottomUp, f.width, f.height);
