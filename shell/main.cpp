@@ -33,11 +33,11 @@ int WinMain(void*, void*, char*, int) {
   MSG msg{};
   installShellServices();
 
-  if (createDemoWindow(0x12, "Kelvra") < 0) {
+  if (createDemoWindow(kDemoFullScreen, "Kelvra") < 0) {
     // No 800x600 16-bit full-screen mode (or no context there): the same
     // window, windowed and centred.
     destroyDemoWindow();
-    if (createDemoWindow(0x92, "Kelvra") < 0)
+    if (createDemoWindow(kDemoWindowed, "Kelvra") < 0)
       fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
   }
   if (openArchive() < 0) fatalError("Error opening PAK file");

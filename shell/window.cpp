@@ -72,18 +72,18 @@ int createDemoWindow(uint8_t flags, const char* name) {
   wc.className = name;
   if (!p.registerClass(wc)) return -1;
 
-  if (flags & 0x01) {
+  if (flags & kWindow640x480) {
     demoWidth = 640, demoHeight = 480;
-  } else if (flags & 0x02) {
+  } else if (flags & kWindow800x600) {
     demoWidth = 800, demoHeight = 600;
-  } else if (flags & 0x04) {
+  } else if (flags & kWindow1024x768) {
     demoWidth = 1024, demoHeight = 768;
   }
   const int width = static_cast<int>(demoWidth), height = static_cast<int>(demoHeight);
 
   uint32_t style;
   int x, y;
-  if (flags & 0x80) {
+  if (flags & kWindowed) {
     style = WS_CAPTION_SYSMENU;
     int screenH = p.systemMetrics(SM_CYSCREEN);
     int screenW = p.systemMetrics(SM_CXSCREEN);
@@ -103,7 +103,7 @@ int createDemoWindow(uint8_t flags, const char* name) {
   p.setCursorPos(width / 2, height / 2);
   demoDC = p.getDC(demoWindow);
 
-  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & 0x10, 0, 0);
+  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & kWindowDepth16, 0, 0);
   if (!ctx) return -2;
   demoGLContext = ctx;
   return 0;
