@@ -30,6 +30,10 @@ struct CapturedFrame {
   int width, height;
   const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
   int scene;                                // scene table row playing
+  // This frame's share of the music, interleaved stereo: the samples from
+  // its start to the next frame's (silence past the music's end; empty when
+  // the run has no audio).
+  const std::vector<int16_t>& sound;
 };
 
 struct CaptureResult {

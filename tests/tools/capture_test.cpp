@@ -247,6 +247,13 @@ TEST(CaptureTest, LosslessKeepsTheFramesExactly) {
     ASSERT_EQ(png.size(), frameBytes);
     EXPECT_TRUE(std::equal(png.begin(), png.end(), decoded.begin() + n * frameBytes)) << "frame " << n;
   }
+  // The sound travels beside the frames, a frame's share at a time: it must
+  // add up to exactly the samples of the WAV that --frames writes.
+  ASSERT_EQ(runCommand("ffmpeg -v error -i master.mkv -map 0:a -f s16le sound.raw", t.path()).status, 0);
+  const std::vector<uint8_t> wav = readFile(t.file("f/audio.wav")), sound = readFile(t.file("sound.raw"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(sound.size(), wav.size() - 44);
+  EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), sound.begin(), sound.end()));
 }
 
 TEST(CaptureTest, CodecChoicesAreChecked) {
