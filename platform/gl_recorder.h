@@ -12,7 +12,8 @@
 #include "platform/qgl.h"
 
 struct GlCall {
-  std::string name;
+  GlFn fn;
+  std::string name;          // glFnName(fn), kept for readable comparisons
   std::vector<double> args;  // numeric arguments in order; arrays flattened
   std::string text;          // the trace line
 };
@@ -36,6 +37,7 @@ class GlRecorder {
   // Calls with this name, in order.
   std::vector<GlCall> named(const std::string& name) const;
   size_t count(const std::string& name) const;
+  size_t count(GlFn fn) const;
 
   // Labels glBindTexture lines ("  # path"); empty string means no label.
   std::function<std::string(GLuint)> textureLabel;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 #include "assets/archive.h"
@@ -30,32 +29,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Fn : uint8_t {
-  kBegin, kEnd, kTexCoord2f, kVertex3f, kVertex3fv, kColor4f, kPushMatrix, kPopMatrix, kTranslatef, kRotatef,
-  kScalef, kMatrixMode, kLoadIdentity, kEnable, kDisable, kBlendFunc, kAlphaFunc, kDepthMask, kDepthFunc,
-  kShadeModel, kClear, kClearColor, kFlush, kViewport, kGetFloatv, kBindTexture, kTexEnvi, kTexParameteri,
-  kLookAt, kPerspective, kUnknown
-};
-
 struct ReplayCall {
-  Fn fn;
+  GlFn fn;
   double a[9];
 };
-
-Fn fnOf(const std::string& name) {
-  static const std::map<std::string, Fn> names = {
-      {"glBegin", kBegin}, {"glEnd", kEnd}, {"glTexCoord2f", kTexCoord2f}, {"glVertex3f", kVertex3f},
-      {"glVertex3fv", kVertex3fv}, {"glColor4f", kColor4f}, {"glPushMatrix", kPushMatrix},
-      {"glPopMatrix", kPopMatrix}, {"glTranslatef", kTranslatef}, {"glRotatef", kRotatef}, {"glScalef", kScalef},
-      {"glMatrixMode", kMatrixMode}, {"glLoadIdentity", kLoadIdentity}, {"glEnable", kEnable},
-      {"glDisable", kDisable}, {"glBlendFunc", kBlendFunc}, {"glAlphaFunc", kAlphaFunc},
-      {"glDepthMask", kDepthMask}, {"glDepthFunc", kDepthFunc}, {"glShadeModel", kShadeModel},
-      {"glClear", kClear}, {"glClearColor", kClearColor}, {"glFlush", kFlush}, {"glViewport", kViewport},
-      {"glGetFloatv", kGetFloatv}, {"glBindTexture", kBindTexture}, {"glTexEnvi", kTexEnvi},
-      {"glTexParameteri", kTexParameteri}, {"gluLookAt", kLookAt}, {"gluPerspective", kPerspective}};
-  auto it = names.find(name);
-  return it == names.end() ? kUnknown : it->second;
-}
 
 // Straight into Mesa, as a program with no scene logic would issue them.
 void replay(const std::vector<ReplayCall>& calls) {
@@ -65,43 +42,50 @@ void replay(const std::vector<ReplayCall>& calls) {
     auto f = [&](int i) { return static_cast<GLfloat>(a[i]); };
     auto e = [&](int i) { return static_cast<GLenum>(a[i]); };
     switch (c.fn) {
-      case kBegin: glBegin(e(0)); break;
-      case kEnd: glEnd(); break;
-      case kTexCoord2f: glTexCoord2f(f(0), f(1)); break;
-      case kVertex3f: glVertex3f(f(0), f(1), f(2)); break;
-      case kVertex3fv: {
+      case GlFn::glBegin: glBegin(e(0)); break;
+      case GlFn::glEnd: glEnd(); break;
+      case GlFn::glTexCoord2f: glTexCoord2f(f(0), f(1)); break;
+      case GlFn::glVertex3f: glVertex3f(f(0), f(1), f(2)); break;
+      case GlFn::glVertex3fv: {
         GLfloat v[3] = {f(0), f(1), f(2)};
         glVertex3fv(v);
         break;
       }
-      case kColor4f: glColor4f(f(0), f(1), f(2), f(3)); break;
-      case kPushMatrix: glPushMatrix(); break;
-      case kPopMatrix: glPopMatrix(); break;
-      case kTranslatef: glTranslatef(f(0), f(1), f(2)); break;
-      case kRotatef: glRotatef(f(0), f(1), f(2), f(3)); break;
-      case kScalef: glScalef(f(0), f(1), f(2)); break;
-      case kMatrixMode: glMatrixMode(e(0)); break;
-      case kLoadIdentity: glLoadIdentity(); break;
-      case kEnable: glEnable(e(0)); break;
-      case kDisable: glDisable(e(0)); break;
-      case kBlendFunc: glBlendFunc(e(0), e(1)); break;
-      case kAlphaFunc: glAlphaFunc(e(0), f(1)); break;
-      case kDepthMask: glDepthMask(static_cast<GLboolean>(a[0])); break;
-      case kDepthFunc: glDepthFunc(e(0)); break;
-      case kShadeModel: glShadeModel(e(0)); break;
-      case kClear: glClear(static_cast<GLbitfield>(a[0])); break;
-      case kClearColor: glClearColor(f(0), f(1), f(2), f(3)); break;
-      case kFlush: glFlush(); break;
-      case kViewport: glViewport(static_cast<GLint>(a[0]), static_cast<GLint>(a[1]), static_cast<GLsizei>(a[2]),
+      case GlFn::glColor4f: glColor4f(f(0), f(1), f(2), f(3)); break;
+      case GlFn::glPushMatrix: glPushMatrix(); break;
+      case GlFn::glPopMatrix: glPopMatrix(); break;
+      case GlFn::glTranslatef: glTranslatef(f(0), f(1), f(2)); break;
+      case GlFn::glRotatef: glRotatef(f(0), f(1), f(2), f(3)); break;
+      case GlFn::glScalef: glScalef(f(0), f(1), f(2)); break;
+      case GlFn::glMatrixMode: glMatrixMode(e(0)); break;
+      case GlFn::glLoadIdentity: glLoadIdentity(); break;
+      case GlFn::glEnable: glEnable(e(0)); break;
+      case GlFn::glDisable: glDisable(e(0)); break;
+      case GlFn::glBlendFunc: glBlendFunc(e(0), e(1)); break;
+      case GlFn::glAlphaFunc: glAlphaFunc(e(0), f(1)); break;
+      case GlFn::glDepthMask: glDepthMask(static_cast<GLboolean>(a[0])); break;
+      case GlFn::glDepthFunc: glDepthFunc(e(0)); break;
+      case GlFn::glShadeModel: glShadeModel(e(0)); break;
+      case GlFn::glClear: glClear(static_cast<GLbitfield>(a[0])); break;
+      case GlFn::glClearColor: glClearColor(f(0), f(1), f(2), f(3)); break;
+      case GlFn::glFlush: glFlush(); break;
+      case GlFn::glViewport: glViewport(static_cast<GLint>(a[0]), static_cast<GLint>(a[1]), static_cast<GLsizei>(a[2]),
                                  static_cast<GLsizei>(a[3]));
         break;
-      case kGetFloatv: glGetFloatv(e(0), m); break;
-      case kBindTexture: glBindTexture(e(0), static_cast<GLuint>(a[1])); break;
-      case kTexEnvi: glTexEnvi(e(0), e(1), static_cast<GLint>(a[2])); break;
-      case kTexParameteri: glTexParameteri(e(0), e(1), static_cast<GLint>(a[2])); break;
-      case kLookAt: gluLookAt(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
-      case kPerspective: gluPerspective(a[0], a[1], a[2], a[3]); break;
-      case kUnknown: break;
+      case GlFn::glGetFloatv: glGetFloatv(e(0), m); break;
+      case GlFn::glBindTexture: glBindTexture(e(0), static_cast<GLuint>(a[1])); break;
+      case GlFn::glTexEnvi: glTexEnvi(e(0), e(1), static_cast<GLint>(a[2])); break;
+      case GlFn::glTexParameteri: glTexParameteri(e(0), e(1), static_cast<GLint>(a[2])); break;
+      case GlFn::gluLookAt: gluLookAt(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
+      case GlFn::gluPerspective: gluPerspective(a[0], a[1], a[2], a[3]); break;
+      case GlFn::glFinish: glFinish(); break;
+      case GlFn::glPixelStorei: glPixelStorei(e(0), static_cast<GLint>(a[1])); break;
+      // Texture creation and uploads belong to loading, and read-back to
+      // capture; a frame has none, and the record keeps no pixels to resend.
+      case GlFn::glGenTextures:
+      case GlFn::glTexImage2D:
+      case GlFn::glReadPixels:
+      case GlFn::gluBuild2DMipmaps: break;
     }
   }
 }
@@ -162,7 +146,7 @@ int bench(const std::vector<std::string>& args) {
         std::vector<ReplayCall> calls;
         calls.reserve(rec.calls().size());
         for (const GlCall& c : rec.calls()) {
-          ReplayCall r{fnOf(c.name), {0}};
+          ReplayCall r{c.fn, {0}};
           for (size_t k = 0; k < c.args.size() && k < 9; ++k) r.a[k] = c.args[k];
           calls.push_back(r);
         }
