@@ -8,6 +8,7 @@
 
 #include "assets/archive.h"
 #include "capture/capture_platform.h"
+#include "platform/screen_map.h"
 #include "scenes/scene_table.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
@@ -53,6 +54,8 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   if (!options.readBack) readBack = [](int64_t) { return false; };
   VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack);
   self = &vt;
+  const ScreenMap mapBefore = screenMap();
+  if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
   vt.prepareFrame();
   setPlatform(&vt);
   setAudioLibrary(&audio);
@@ -61,6 +64,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   sceneTableWriter = writeSceneTable;
   result.status = WinMain(nullptr, nullptr, nullptr, 0);
   g_running = nullptr;
+  setScreenMap(mapBefore);
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
 

@@ -17,6 +17,7 @@
 #include "capture/capture.h"
 #include "tools/lib/png.h"
 #include "capture/encoder_feed.h"
+#include "cli/values.h"
 #include "capture/process.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,10 @@ class Progress {
 
 void onInterrupt(int) { stopCapture(); }
 
+bool isVideo(const std::string& out, const std::string& framesDir, bool null) {
+  return !out.empty() && framesDir.empty() && !null;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -86,6 +91,10 @@ int capture(const std::vector<std::string>& args) {
       else if (a == "--frames" && hasValue) framesDir = args[++i];
       else if (a == "--data" && hasValue) options.data = args[++i];
       else if (a == "--null") null = true;
+      else if (a == "--size" && hasValue) {
+        std::string why;
+        if (!cli::parseSize(args[++i], &options.width, &options.height, &why)) return toolError("capture", "--size: " + why);
+      }
       else if (a == "--lossless") lossless = true;
       else if (a == "--stats") stats = true;
       else if (a == "--crf" && hasValue) {
@@ -109,6 +118,9 @@ int capture(const std::vector<std::string>& args) {
   }
   if (options.fps < 1 || options.fps > 1000) return toolError("capture", "--fps must be between 1 and 1000");
   if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
+  if (options.width > 0 && (options.width > 8192 || options.height > 8192 || options.width < 16 ||
+                            options.height < 16 || (isVideo(out, framesDir, null) && (options.width % 2 || options.height % 2))))
+    return toolError("capture", "--size wants 16x16 to 8192x8192, even sides for a video");
   if (lossless && crf >= 0) return toolError("capture", "--crf and --lossless exclude each other");
   if ((lossless || crf >= 0) && (out.empty() || !framesDir.empty() || null))
     return toolError("capture", "--crf and --lossless choose the video's codec: they go with -o OUT");
@@ -116,7 +128,7 @@ int capture(const std::vector<std::string>& args) {
     return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
                                 "[--data FILE]");
   if (!fs::exists(options.data)) return toolError("capture", "no archive at " + options.data);
-  const bool video = !out.empty() && framesDir.empty() && !null;
+  const bool video = isVideo(out, framesDir, null);
   if (video && !programOnPath("ffmpeg"))
     return toolError("capture", "ffmpeg not found: install it (apt-get install ffmpeg), or use --frames DIR to "
                                 "write PNG frames and a WAV instead");
@@ -135,12 +147,15 @@ int capture(const std::vector<std::string>& args) {
   // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
   ChildWithPipe encoder;
   std::unique_ptr<EncoderFeed> feed, soundFeed;
+  const std::string videoSize = options.width > 0
+                                    ? std::to_string(options.width) + "x" + std::to_string(options.height)
+                                    : std::string("800x600");
   if (video) {
     std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      // Raw inputs need no probing; probing one pipe while the
                                      // other fills would stall both ends.
                                      "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
-                                     "-pixel_format", "rgb24", "-video_size", "800x600", "-framerate",
+                                     "-pixel_format", "rgb24", "-video_size", videoSize, "-framerate",
                                      std::to_string(options.fps), "-i", "pipe:0", "-probesize", "32",
                                      "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
                                      "pipe:3", "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
@@ -238,7 +253,7 @@ int capture(const std::vector<std::string>& args) {
 
 ToolCommandRegistrar captureCommand(
     {"capture",
-     "-o OUT.mp4 [--fps N] [--end SECONDS] [--crf N | --lossless] [--frames DIR [--pick N,N,...]] [--data FILE] "
+     "-o OUT.mp4 [--fps N] [--end SECONDS] [--size WxH] [--crf N | --lossless] [--frames DIR [--pick N,N,...]] [--data FILE] "
      "[--null] [--stats]",
      "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg; --lossless: FFV1 + FLAC in "
      "Matroska), or PNG frames and a WAV",
