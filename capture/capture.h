@@ -10,6 +10,10 @@
 
 struct CaptureOptions {
   int fps = 60;
+  // The picture's size: 0 keeps the demo's own 800 x 600 window; otherwise
+  // the demo draws into a drawable this size, 4:3 and centred between black
+  // bars.
+  int width = 0, height = 0;
   double endSeconds = -1;      // stop after this much demo time; < 0: play to the end
   std::string data = "data.dat";
   bool readBack = true;        // false: no pixels (timing, sanitizer runs)
@@ -30,6 +34,10 @@ struct CapturedFrame {
   int width, height;
   const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
   int scene;                                // scene table row playing
+  // This frame's share of the music, interleaved stereo: the samples from
+  // its start to the next frame's (silence past the music's end; empty when
+  // the run has no audio).
+  const std::vector<int16_t>& sound;
 };
 
 struct CaptureResult {

@@ -5,6 +5,7 @@
 
 #include "platform/mp3.h"
 #include "platform/qgl.h"
+#include "platform/screen_map.h"
 
 VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack,
                                          bool skipUnread)
@@ -29,10 +30,16 @@ void VirtualTimePlatform::prepareFrame() {
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
                                        int width, int height) {
+  if (drawableW_ > 0) {
+    width = drawableW_, height = drawableH_;
+    setScreenMap(fitPicture(width, height));
+  }
   window_ = ForwardingPlatform::createWindow(className, title, style, x, y, width, height);
   width_ = width, height_ = height;
   return window_;
 }
+
+void VirtualTimePlatform::setDrawableSize(int width, int height) { drawableW_ = width, drawableH_ = height; }
 
 namespace {
 double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
@@ -57,7 +64,17 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   if (read) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    if (drawableW_ > 0) {
+      // The bars, then the whole drawable: read with the map set aside, so
+      // that the origin stays the drawable's corner.
+      presentPicture();
+      const ScreenMap placed = screenMap();
+      setScreenMap({placed.drawableW, placed.drawableH, 0, 0, kPictureWidth, kPictureHeight});
+      qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+      setScreenMap(placed);
+    } else {
+      qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    }
   }
   const Clock::time_point t1 = Clock::now();
   if (sink_) sink_(frames_, width_, height_, pixels_);

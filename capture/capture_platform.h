@@ -29,6 +29,11 @@ class VirtualTimePlatform : public ForwardingPlatform {
   VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr, bool skipUnread = false);
   ~VirtualTimePlatform() override;
 
+  // Draws into a drawable of this size instead of the window the demo asks
+  // for: the picture is placed by the screen map (4:3, centred, black bars),
+  // and read-back takes the whole drawable. Call before the demo starts.
+  void setDrawableSize(int width, int height);
+
   // Puts the table the next frame runs on into `qgl`; the caller does this
   // once before the demo starts. The destructor restores the drawing table.
   void prepareFrame();
@@ -64,6 +69,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
   int64_t frames_ = 0;
   HWND window_ = nullptr;
   int width_ = 0, height_ = 0;
+  int drawableW_ = 0, drawableH_ = 0;  // 0: the window's own size
   volatile std::sig_atomic_t stop_ = 0;
   bool stopDelivered_ = false;
   std::vector<uint8_t> pixels_;

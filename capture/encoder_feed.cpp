@@ -18,7 +18,7 @@ EncoderFeed::EncoderFeed(int fd, size_t depth) : fd_(fd), depth_(depth < 1 ? 1 :
 
 EncoderFeed::~EncoderFeed() { finish(); }
 
-bool EncoderFeed::push(const std::vector<uint8_t>& frame) {
+bool EncoderFeed::push(const void* data, size_t bytes) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::vector<uint8_t> buffer;
@@ -32,7 +32,8 @@ bool EncoderFeed::push(const std::vector<uint8_t>& frame) {
     }
   }
   waitSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
-  buffer.assign(frame.begin(), frame.end());
+  const uint8_t* bytesIn = static_cast<const uint8_t*>(data);
+  buffer.assign(bytesIn, bytesIn + bytes);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(buffer));

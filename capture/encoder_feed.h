@@ -1,4 +1,4 @@
-// Hands finished frames to the encoder process on a thread of its own, so
+// Hands finished frames (or their sound) to the encoder process on a thread of its own, so
 // that the demo draws the next frame while the previous ones travel down the
 // pipe: a few frames are queued, and drawing waits only when the encoder
 // falls that far behind.
@@ -23,7 +23,8 @@ class EncoderFeed {
 
   // Queues a copy of the frame; false once the encoder has stopped taking
   // frames (the reason is in error()).
-  bool push(const std::vector<uint8_t>& frame);
+  bool push(const void* data, size_t bytes);
+  bool push(const std::vector<uint8_t>& frame) { return push(frame.data(), frame.size()); }
   // Waits until everything queued is written; false on a write failure.
   bool finish();
   const std::string& error() const { return error_; }

@@ -17,6 +17,7 @@
 #include "capture/capture.h"
 #include "tools/lib/png.h"
 #include "capture/encoder_feed.h"
+#include "cli/values.h"
 #include "capture/process.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,10 @@ class Progress {
 
 void onInterrupt(int) { stopCapture(); }
 
+bool isVideo(const std::string& out, const std::string& framesDir, bool null) {
+  return !out.empty() && framesDir.empty() && !null;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -86,6 +91,10 @@ int capture(const std::vector<std::string>& args) {
       else if (a == "--frames" && hasValue) framesDir = args[++i];
       else if (a == "--data" && hasValue) options.data = args[++i];
       else if (a == "--null") null = true;
+      else if (a == "--size" && hasValue) {
+        std::string why;
+        if (!cli::parseSize(args[++i], &options.width, &options.height, &why)) return toolError("capture", "--size: " + why);
+      }
       else if (a == "--lossless") lossless = true;
       else if (a == "--stats") stats = true;
       else if (a == "--crf" && hasValue) {
@@ -109,6 +118,9 @@ int capture(const std::vector<std::string>& args) {
   }
   if (options.fps < 1 || options.fps > 1000) return toolError("capture", "--fps must be between 1 and 1000");
   if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
+  if (options.width > 0 && (options.width > 8192 || options.height > 8192 || options.width < 16 ||
+                            options.height < 16 || (isVideo(out, framesDir, null) && (options.width % 2 || options.height % 2))))
+    return toolError("capture", "--size wants 16x16 to 8192x8192, even sides for a video");
   if (lossless && crf >= 0) return toolError("capture", "--crf and --lossless exclude each other");
   if ((lossless || crf >= 0) && (out.empty() || !framesDir.empty() || null))
     return toolError("capture", "--crf and --lossless choose the video's codec: they go with -o OUT");
@@ -116,7 +128,7 @@ int capture(const std::vector<std::string>& args) {
     return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
                                 "[--data FILE]");
   if (!fs::exists(options.data)) return toolError("capture", "no archive at " + options.data);
-  const bool video = !out.empty() && framesDir.empty() && !null;
+  const bool video = isVideo(out, framesDir, null);
   if (video && !programOnPath("ffmpeg"))
     return toolError("capture", "ffmpeg not found: install it (apt-get install ffmpeg), or use --frames DIR to "
                                 "write PNG frames and a WAV instead");
@@ -127,27 +139,39 @@ int capture(const std::vector<std::string>& args) {
     if (ec) return toolError("capture", "cannot make " + framesDir + ": " + ec.message());
   }
 
-  // Video goes to ffmpeg as raw frames, then gets the music in a second,
-  // quick pass; an interrupted capture still ends as a playable file. The
-  // default is H.264 at CRF 18 (visually lossless for this material) with
-  // the veryfast preset, which keeps up with the drawing on two cores;
-  // --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
-  const std::string videoTmp = out + ".video.mkv", wavTmp = out + ".audio.wav";
+  // Frames and their shares of the music go to one ffmpeg, raw, through two
+  // pipes fed from threads of their own, so the encoder works while the demo
+  // draws. A stopped capture closes both pipes and still ends as a playable
+  // file. The default is H.264 at CRF 18 (visually lossless for this
+  // material) with the veryfast preset, which keeps up with the drawing on
+  // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
   ChildWithPipe encoder;
-  std::unique_ptr<EncoderFeed> feed;
+  std::unique_ptr<EncoderFeed> feed, soundFeed;
+  const std::string videoSize = options.width > 0
+                                    ? std::to_string(options.width) + "x" + std::to_string(options.height)
+                                    : std::string("800x600");
   if (video) {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pixel_format", "rgb24", "-video_size", "800x600", "-framerate",
-                                     std::to_string(options.fps), "-i", "pipe:0", "-vf", "vflip"};
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                     // Raw inputs need no probing; probing one pipe while the
+                                     // other fills would stall both ends.
+                                     "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
+                                     "-pixel_format", "rgb24", "-video_size", videoSize, "-framerate",
+                                     std::to_string(options.fps), "-i", "pipe:0", "-probesize", "32",
+                                     "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
+                                     "pipe:3", "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
     const std::vector<std::string> codec =
         lossless ? std::vector<std::string>{"-c:v", "ffv1", "-level", "3", "-slices", "4", "-slicecrc", "1",
-                                            "-pix_fmt", "bgr0"}
+                                            "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"}
                  : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-crf",
-                                            std::to_string(crf >= 0 ? crf : 18), "-pix_fmt", "yuv420p"};
+                                            std::to_string(crf >= 0 ? crf : 18), "-pix_fmt", "yuv420p", "-c:a",
+                                            "aac", "-b:a", "192k", "-movflags", "+faststart"};
     argv.insert(argv.end(), codec.begin(), codec.end());
-    argv.push_back(videoTmp);
-    if (!spawnWithPipe(argv, &encoder, &error)) return toolError("capture", error);
+    argv.push_back(out);
+    if (!spawnWithPipe(argv, &encoder, &error, true)) return toolError("capture", error);
     feed = std::make_unique<EncoderFeed>(fileno(encoder.in));
+    // The sound runs ahead of the pictures by the encoder's delay; a deep
+    // queue keeps the demo from ever waiting on it.
+    soundFeed = std::make_unique<EncoderFeed>(fileno(encoder.extra), 1024);
   }
 
   std::signal(SIGINT, onInterrupt);
@@ -162,7 +186,7 @@ int capture(const std::vector<std::string>& args) {
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
     if (video) {
-      if (!feed->push(f.rgbBottomUp)) {
+      if (!feed->push(f.rgbBottomUp) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
         error = "ffmpeg stopped taking frames";
         failed = true;
         return false;
@@ -182,29 +206,19 @@ int capture(const std::vector<std::string>& args) {
   progress.finish();
   std::signal(SIGINT, SIG_DFL);
 
-  double encoderTail = 0, musicPass = 0, encoderCpu = 0;
+  double encoderTail = 0, encoderCpu = 0;
   if (video) {
-    if (!feed->finish() && !failed) failed = true, error = "ffmpeg stopped taking frames";
+    const bool fed = feed->finish() && soundFeed->finish();
+    if (!fed && !failed) failed = true, error = "ffmpeg stopped taking frames";
     const auto tailStart = std::chrono::steady_clock::now();
     const double childCpuBefore = childrenCpuSeconds();
     int rc = finishChild(&encoder);
     encoderCpu = childrenCpuSeconds() - childCpuBefore;
     encoderTail = secondsSince(tailStart);
-    if (failed || rc != 0) return toolError("capture", error.empty() ? "ffmpeg failed encoding the frames" : error);
-    if (!writeWav(wavTmp, result.audio, &error)) return toolError("capture", error);
-    const auto musicStart = std::chrono::steady_clock::now();
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                                     videoTmp, "-i", wavTmp, "-map", "0:v", "-map", "1:a", "-c:v", "copy"};
-    const std::vector<std::string> audio =
-        lossless ? std::vector<std::string>{"-c:a", "flac"}
-                 : std::vector<std::string>{"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"};
-    argv.insert(argv.end(), audio.begin(), audio.end());
-    argv.push_back(out);
-    rc = runProgram(argv);
-    musicPass = secondsSince(musicStart);
-    std::remove(videoTmp.c_str());
-    std::remove(wavTmp.c_str());
-    if (rc != 0) return toolError("capture", "ffmpeg failed adding the music");
+    if (failed || rc != 0) {
+      std::remove(out.c_str());
+      return toolError("capture", error.empty() ? "ffmpeg failed encoding the capture" : error);
+    }
   } else if (!framesDir.empty()) {
     if (failed) return toolError("capture", error);
     if (!writeWav((fs::path(framesDir) / "audio.wav").string(), result.audio, &error))
@@ -229,7 +243,6 @@ int capture(const std::vector<std::string>& args) {
       line("pipe writes", feed->writeSeconds(), "  on the feeding thread");
       line("encoder finishing", encoderTail, "  after the last frame");
       line("encoder CPU", encoderCpu, "  conversion and compression, beside the drawing");
-      line("music pass", musicPass, "");
     }
   }
   std::fprintf(stderr, "%lld frames at %d fps (%.2f s of demo)%s%s\n", static_cast<long long>(result.frames),
@@ -240,7 +253,7 @@ int capture(const std::vector<std::string>& args) {
 
 ToolCommandRegistrar captureCommand(
     {"capture",
-     "-o OUT.mp4 [--fps N] [--end SECONDS] [--crf N | --lossless] [--frames DIR [--pick N,N,...]] [--data FILE] "
+     "-o OUT.mp4 [--fps N] [--end SECONDS] [--size WxH] [--crf N | --lossless] [--frames DIR [--pick N,N,...]] [--data FILE] "
      "[--null] [--stats]",
      "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg; --lossless: FFV1 + FLAC in "
      "Matroska), or PNG frames and a WAV",
