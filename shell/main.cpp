@@ -15,7 +15,10 @@ namespace {
 
 [[noreturn]] void shellFatal(const char* message) {
   // Said on stderr first: the box only appears where someone can see it.
+  // The message is the demo's own; the line under it names the file and the
+  // cause when an archive or picture failed.
   std::fprintf(stderr, "Error: %s\n", message);
+  if (*assetFailure()) std::fprintf(stderr, "%s\n", assetFailure());
   std::fflush(stderr);
   destroyDemoWindow();
   platform().messageBox(message, "Error", MB_ICONERROR);
@@ -42,6 +45,7 @@ int WinMain(void*, void*, char*, int) {
   }
   if (openArchive() < 0) fatalError("Error opening PAK file");
   sequencerInit();
+  clearAssetFailure();  // a picture the scenes could do without is no cause of what follows
   musicStart(kMusicPath, 1);
   musicPlay();
   clockReset();
