@@ -32,6 +32,7 @@ void fatalError(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   hostImports.fatal(message);
+  std::exit(1);  // a handler that returned after all
 }
 
 int presentFrame() { return hostImports.present(); }
