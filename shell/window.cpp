@@ -71,8 +71,10 @@ int openDemoScreen() {
   // the centred window last.
   if (createDemoWindow(0x12, "Kelvra") == 0) return 0;
   destroyDemoWindow();
-  if (createDemoWindowAs(0x12, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
-  destroyDemoWindow();
+  if (platform().canFillDesktop()) {
+    if (createDemoWindowAs(0x12, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
+    destroyDemoWindow();
+  }
   if (createDemoWindow(0x92, "Kelvra") == 0) return 0;
   return -1;
 }

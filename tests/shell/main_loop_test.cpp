@@ -124,6 +124,7 @@ TEST_F(MainLoopTest, NaturalEndExitsWithZeroWhateverKeysWerePressed) {
 class FlakyContextPlatform : public FakePlatform {
  public:
   int failures = 0;
+  bool canFillDesktop() override { return screenWidth > 0; }
   HGLRC createContext(HDC dc) override {
     if (failures > 0) {
       --failures;
