@@ -64,18 +64,18 @@ bool toggleFullscreen() {
 
 int openDemoScreen() {
   if (demoOptions.screen == DemoOptions::Screen::Window) {
-    return createDemoWindowAs(0x92, "Kelvra", WindowKind::Resizable);
+    return createDemoWindowAs(kDemoWindowed, "Kelvra", WindowKind::Resizable);
   }
   // The 800x600 16-bit mode first, as the demo always did; where the display
   // has none (every modern desktop), full screen at the desktop's own mode;
   // the centred window last.
-  if (createDemoWindow(0x12, "Kelvra") == 0) return 0;
+  if (createDemoWindow(kDemoFullScreen, "Kelvra") == 0) return 0;
   destroyDemoWindow();
   if (platform().canFillDesktop()) {
-    if (createDemoWindowAs(0x12, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
+    if (createDemoWindowAs(kDemoFullScreen, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
     destroyDemoWindow();
   }
-  if (createDemoWindow(0x92, "Kelvra") == 0) return 0;
+  if (createDemoWindow(kDemoWindowed, "Kelvra") == 0) return 0;
   return -1;
 }
 
@@ -146,11 +146,11 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
   wc.className = name;
   if (!p.registerClass(wc)) return -1;
 
-  if (flags & 0x01) {
+  if (flags & kWindow640x480) {
     demoWidth = 640, demoHeight = 480;
-  } else if (flags & 0x02) {
+  } else if (flags & kWindow800x600) {
     demoWidth = 800, demoHeight = 600;
-  } else if (flags & 0x04) {
+  } else if (flags & kWindow1024x768) {
     demoWidth = 1024, demoHeight = 768;
   }
   int width = static_cast<int>(demoWidth), height = static_cast<int>(demoHeight);
@@ -164,7 +164,7 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
     if (width <= 0 || height <= 0) return -2;
     style = WS_POPUP;
     x = y = CW_USEDEFAULT;
-  } else if (flags & 0x80) {
+  } else if (flags & kWindowed) {
     style = WS_CAPTION_SYSMENU;
     if (kind == WindowKind::Resizable) {
       style |= WS_THICKFRAME;
@@ -188,7 +188,7 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
   p.setCursorPos(width / 2, height / 2);
   demoDC = p.getDC(demoWindow);
 
-  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & 0x10, 0, 0);
+  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & kWindowDepth16, 0, 0);
   if (!ctx) return -2;
   demoGLContext = ctx;
   // Where the driver offers it, adaptive: a late frame tears rather than

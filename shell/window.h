@@ -9,9 +9,18 @@
 // demoWindow, demoDC, demoGLContext, demoWidth and demoHeight are declared in
 // platform/host.h: the window module keeps them current.
 
-// Flags: 0x01 640x480, 0x02 800x600, 0x04 1024x768 (first set wins),
-// 0x10 16-bit depth buffer, 0x80 windowed. 0 on success, -1 when the
-// window class cannot be registered, -2 when no display mode or context.
+// Flags of createDemoWindow. Of the sizes the first one set wins.
+constexpr uint8_t kWindow640x480 = 0x01;
+constexpr uint8_t kWindow800x600 = 0x02;
+constexpr uint8_t kWindow1024x768 = 0x04;
+constexpr uint8_t kWindowDepth16 = 0x10;  // a 16-bit depth buffer
+constexpr uint8_t kWindowed = 0x80;       // a centred window, no mode switch
+// The demo's two attempts: full screen (0x12), then in a window (0x92).
+constexpr uint8_t kDemoFullScreen = kWindow800x600 | kWindowDepth16;
+constexpr uint8_t kDemoWindowed = kDemoFullScreen | kWindowed;
+
+// 0 on success, -1 when the window class cannot be registered, -2 when no
+// display mode or context.
 int createDemoWindow(uint8_t flags, const char* name);
 // The same start-up, for the screens a modern desktop has: Classic is the
 // above; DesktopFullscreen covers the screen at its own mode (no mode
