@@ -52,6 +52,7 @@ void updateScreenMap() {
     setScreenMap(shown);
   }
   setScaledPresentation(scaled, shown);
+  if (demoGLContext) reapplyViewport();
 }
 
 bool toggleFullscreen() {
