@@ -9,6 +9,7 @@
 
 #include "assets/archive.h"
 #include "platform/fake_platform.h"
+#include "platform/screen_map.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
@@ -125,6 +126,7 @@ TEST_F(MainLoopTest, NaturalEndExitsWithZeroWhateverKeysWerePressed) {
 class FlakyContextPlatform : public FakePlatform {
  public:
   int failures = 0;
+  bool canFillDesktop() override { return screenWidth > 0; }
   HGLRC createContext(HDC dc) override {
     if (failures > 0) {
       --failures;
@@ -274,6 +276,47 @@ TEST(FatalErrorTest, MissingArchiveNeverTouchesTheMusic) {
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
   archiveFileName = "data.dat";
+}
+
+}  // namespace
+
+namespace {
+
+// A platform that can switch its window between full screen and windowed.
+class TogglingPlatform : public FakePlatform {
+ public:
+  bool fullscreen = false;
+  int drawableW = 800, drawableH = 600;
+  bool setDesktopFullscreen(HWND, bool on) override {
+    fullscreen = on;
+    drawableW = on ? 1920 : 800, drawableH = on ? 1080 : 600;
+    return true;
+  }
+  bool isFullscreen(HWND) override { return fullscreen; }
+  bool drawableSize(HWND, int* w, int* h) override {
+    *w = drawableW, *h = drawableH;
+    return true;
+  }
+};
+
+TEST(KeysTest, AltEnterSwitchesFullScreenAndAltEscapeStillEnds) {
+  TogglingPlatform fake;
+  setPlatform(&fake);
+  exitFlag = 0;
+  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(fake.fullscreen);
+  EXPECT_EQ(screenMap().x, 240);  // the picture follows the new drawable
+  EXPECT_EQ(screenMap().h, 1080);
+  demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
+  EXPECT_FALSE(fake.fullscreen);
+  EXPECT_TRUE(screenMapIsIdentity());
+  EXPECT_EQ(exitFlag, 0);
+  demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(exitFlag, 1);
+  exitFlag = 0;
+  destroyDemoWindow();
+  setPlatform(nullptr);
 }
 
 }  // namespace
