@@ -34,7 +34,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   archiveFileName = data.c_str();
 
   const int64_t endFrame =
-      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps + 0.5);
+      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps / options.fpsDen + 0.5);
   VirtualTimePlatform* self = nullptr;
   PcmCaptureAudio audio(options.audio);
   std::vector<int16_t> share;
@@ -42,8 +42,8 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
     share.clear();
     if (options.audio) {
       const std::vector<int16_t>& music = audio.played();
-      const size_t from = static_cast<size_t>(samplesBeforeFrame(index, options.fps)) * 2;
-      const size_t to = static_cast<size_t>(samplesBeforeFrame(index + 1, options.fps)) * 2;
+      const size_t from = static_cast<size_t>(samplesBeforeFrame(index, options.fps, options.fpsDen)) * 2;
+      const size_t to = static_cast<size_t>(samplesBeforeFrame(index + 1, options.fps, options.fpsDen)) * 2;
       share.assign(to - from, 0);
       if (from < music.size()) std::copy(music.begin() + from, music.begin() + std::min(to, music.size()), share.begin());
     }
@@ -55,6 +55,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack);
   self = &vt;
   const ScreenMap mapBefore = screenMap();
+  vt.setRateDenominator(options.fpsDen);
   if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
   vt.prepareFrame();
   setPlatform(&vt);
@@ -76,7 +77,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   result.sinkSeconds = timing.sink;
   result.swapSeconds = timing.swap;
   if (!options.audio) return result;
-  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps)) * 2;
+  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps, options.fpsDen)) * 2;
   result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));
   result.audio.resize(wanted, 0);
   return result;

@@ -9,7 +9,11 @@
 #include <vector>
 
 struct CaptureOptions {
+  // Frames per second: fps / fpsDen, so 29.97 is 30000 / 1001; each frame
+  // then lasts exactly that long on the virtual clock and gets exactly its
+  // share of the music.
   int fps = 60;
+  int fpsDen = 1;
   // The picture's size: 0 keeps the demo's own 800 x 600 window; otherwise
   // the demo draws into a drawable this size, 4:3 and centred between black
   // bars.

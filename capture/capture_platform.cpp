@@ -128,7 +128,7 @@ int VirtualTimePlatform::messageBox(const char*, const char*, uint32_t) { return
 
 void VirtualTimePlatform::queryPerformanceFrequency(int64_t* out) { *out = kTicksPerFrame * fps_; }
 
-void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame; }
+void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame * den_; }
 
 int PcmCaptureAudio::init(int, uint32_t, uint32_t, HWND) { return 1; }
 
@@ -178,4 +178,6 @@ int PcmCaptureAudio::streamPlay(uint32_t stream, int, uint32_t) {
   return 1;
 }
 
-int64_t samplesBeforeFrame(int64_t frame, int fps) { return frame * PcmCaptureAudio::kRate / fps; }
+int64_t samplesBeforeFrame(int64_t frame, int fps, int den) {
+  return frame * PcmCaptureAudio::kRate * den / fps;
+}

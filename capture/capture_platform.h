@@ -48,6 +48,8 @@ class VirtualTimePlatform : public ForwardingPlatform {
   const Timing& timing() const { return timing_; }
 
   int fps() const { return fps_; }
+  // A rate of fps / den frames per second (1 unless set); before the run.
+  void setRateDenominator(int den) { den_ = den < 1 ? 1 : den; }
   int64_t framesPresented() const { return frames_; }
   // Ends the run like a window close: the demo sees WM_CLOSE at its next
   // look at the message queue. Safe from a signal handler.
@@ -64,6 +66,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
  private:
   static constexpr int64_t kTicksPerFrame = 1000000;
   int fps_;
+  int den_ = 1;
   FrameSink sink_;
   ReadBack readBack_;
   int64_t frames_ = 0;
@@ -116,6 +119,7 @@ class PcmCaptureAudio : public AudioLibrary {
   std::string error_;
 };
 
-// Samples (per channel) due before frame n starts: floor(n * 44100 / fps).
-// Frame n's own share is samplesBeforeFrame(n + 1) - samplesBeforeFrame(n).
-int64_t samplesBeforeFrame(int64_t frame, int fps);
+// Samples (per channel) due before frame n starts at fps / den frames per
+// second: floor(n * 44100 * den / fps), in exact integers. Frame n's own
+// share is samplesBeforeFrame(n + 1) - samplesBeforeFrame(n).
+int64_t samplesBeforeFrame(int64_t frame, int fps, int den = 1);
