@@ -38,7 +38,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   VirtualTimePlatform* self = nullptr;
   PcmCaptureAudio audio(options.audio);
   std::vector<int16_t> share;
-  auto sink = [&](int64_t index, int w, int h, const std::vector<uint8_t>& rgb) {
+  auto sink = [&](int64_t index, int w, int h, std::vector<uint8_t>& rgb) {
     share.clear();
     if (options.audio) {
       const std::vector<int16_t>& music = audio.played();
@@ -47,7 +47,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
       share.assign(to - from, 0);
       if (from < music.size()) std::copy(music.begin() + from, music.begin() + std::min(to, music.size()), share.begin());
     }
-    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex, share});
+    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, &rgb, sceneIndex, share});
     if (!more || (endFrame >= 0 && index + 1 >= endFrame)) self->requestStop();
   };
   VirtualTimePlatform::ReadBack readBack = options.wanted;

@@ -37,6 +37,9 @@ struct CapturedFrame {
   int64_t index;
   int width, height;
   const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
+  // The same buffer, for a callback that keeps the pixels: it may swap in a
+  // buffer of any size (rgbBottomUp then refers to that one).
+  std::vector<uint8_t>* pixels;
   int scene;                                // scene table row playing
   // This frame's share of the music, interleaved stereo: the samples from
   // its start to the next frame's (silence past the music's end; empty when

@@ -52,9 +52,9 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   const Clock::time_point t0 = Clock::now();
   if (frames_ == 0) timing_.startUp = secondsBetween(created_, t0);
   else timing_.scene += secondsBetween(lastSwap_, t0);
-  pixels_.clear();
+  none_.clear();
   if (skipping_) {
-    if (sink_) sink_(frames_, width_, height_, pixels_);
+    if (sink_) sink_(frames_, width_, height_, none_);
     ++frames_;
     prepareFrame();
     lastSwap_ = Clock::now();
@@ -62,6 +62,7 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   }
   const bool read = !readBack_ || readBack_(frames_);
   if (read) {
+    // Every byte is read over, so a buffer of the right size is reused as is.
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (drawableW_ > 0) {
@@ -77,7 +78,7 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
     }
   }
   const Clock::time_point t1 = Clock::now();
-  if (sink_) sink_(frames_, width_, height_, pixels_);
+  if (sink_) sink_(frames_, width_, height_, read ? pixels_ : none_);
   const Clock::time_point t2 = Clock::now();
   ++frames_;
   const bool swapped = ForwardingPlatform::swapBuffers(dc);

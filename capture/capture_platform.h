@@ -19,7 +19,9 @@ class VirtualTimePlatform : public ForwardingPlatform {
  public:
   // Called with each finished frame: its index and its RGB rows, bottom row
   // first as GL reads them (empty without read-back).
-  using FrameSink = std::function<void(int64_t frame, int width, int height, const std::vector<uint8_t>& rgb)>;
+  // The sink may swap the buffer for another (of any size) to keep the
+  // pixels without a copy.
+  using FrameSink = std::function<void(int64_t frame, int width, int height, std::vector<uint8_t>& rgb)>;
 
   // readBack decides, frame by frame, whether the pixels are read. With
   // skipUnread, a frame that is not read back runs on the state-only GL: its
@@ -75,7 +77,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
   int drawableW_ = 0, drawableH_ = 0;  // 0: the window's own size
   volatile std::sig_atomic_t stop_ = 0;
   bool stopDelivered_ = false;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> pixels_, none_;
   Timing timing_;
   std::chrono::steady_clock::time_point created_, lastSwap_;
   bool skipUnread_;
