@@ -295,9 +295,20 @@ std::string glEnumName(GLenum value) {
   return buf;
 }
 
+bool GlState::isEnabled(GLenum cap) const {
+  return std::find(enabled.begin(), enabled.end(), cap) != enabled.end();
+}
+
+std::array<float, 3> GlState::world(float x, float y, float z) const {
+  std::array<float, 3> out;
+  for (int r = 0; r < 3; ++r) out[r] = model[r] * x + model[4 + r] * y + model[8 + r] * z + model[12 + r];
+  return out;
+}
+
 GlRecorder::GlRecorder(bool forward) : forward_(forward), next_(qgl) {
   if (g_current) throw std::logic_error("only one GlRecorder at a time");
   modelviewStack_.push_back(identity());
+  modelStack_.push_back(identity());
   projectionStack_.push_back(identity());
   g_current = this;
   qgl = recordingTable();
@@ -312,6 +323,14 @@ GlRecorder* GlRecorder::current() { return g_current; }
 
 void GlRecorder::add(GlCall call) {
   if (!recording_) return;
+  if (call.fn == GlFn::glBegin) {
+    auto state = std::make_shared<GlState>();
+    std::copy_n(modelview(), 16, state->modelview.begin());
+    std::copy_n(projection(), 16, state->projection.begin());
+    std::copy_n(modelStack_.back().data(), 16, state->model.begin());
+    state->enabled = enabled_;
+    call.state = std::move(state);
+  }
   if (call.fn == GlFn::glBindTexture && textureLabel) {
     std::string label = textureLabel(static_cast<GLuint>(call.args[1]));
     if (!label.empty()) call.text += "  # " + label;
@@ -321,6 +340,11 @@ void GlRecorder::add(GlCall call) {
 
 std::vector<std::vector<float>>& GlRecorder::stack() {
   return matrixMode_ == GL_PROJECTION ? projectionStack_ : modelviewStack_;
+}
+
+std::vector<std::vector<float>*> GlRecorder::topMatrices() {
+  if (matrixMode_ == GL_PROJECTION) return {&projectionStack_.back()};
+  return {&modelviewStack_.back(), &modelStack_.back()};
 }
 
 void GlRecorder::track(GlCall& c, const void* ptr) {
@@ -348,15 +372,32 @@ void GlRecorder::track(GlCall& c, const void* ptr) {
       break;
     }
     case GlFn::glMatrixMode: matrixMode_ = static_cast<GLenum>(a[0]); break;
-    case GlFn::glLoadIdentity: stack().back() = identity(); break;
-    case GlFn::glPushMatrix: stack().push_back(stack().back()); break;
+    case GlFn::glLoadIdentity:
+      stack().back() = identity();
+      if (matrixMode_ != GL_PROJECTION) modelStack_.back() = identity();
+      break;
+    case GlFn::glPushMatrix:
+      stack().push_back(stack().back());
+      if (matrixMode_ != GL_PROJECTION) modelStack_.push_back(modelStack_.back());
+      break;
     case GlFn::glPopMatrix:
       if (stack().size() > 1) stack().pop_back();
+      if (matrixMode_ != GL_PROJECTION && modelStack_.size() > 1) modelStack_.pop_back();
       break;
-    case GlFn::glTranslatef: translate(stack().back(), (float)a[0], (float)a[1], (float)a[2]); break;
-    case GlFn::glScalef: scale(stack().back(), (float)a[0], (float)a[1], (float)a[2]); break;
-    case GlFn::glRotatef: rotate(stack().back(), (float)a[0], (float)a[1], (float)a[2], (float)a[3]); break;
-    case GlFn::gluLookAt: lookAt(stack().back(), a.data()); break;
+    case GlFn::glTranslatef:
+      for (Mat* m : topMatrices()) translate(*m, (float)a[0], (float)a[1], (float)a[2]);
+      break;
+    case GlFn::glScalef:
+      for (Mat* m : topMatrices()) scale(*m, (float)a[0], (float)a[1], (float)a[2]);
+      break;
+    case GlFn::glRotatef:
+      for (Mat* m : topMatrices()) rotate(*m, (float)a[0], (float)a[1], (float)a[2], (float)a[3]);
+      break;
+    case GlFn::gluLookAt:
+      // The view starts world space: the model part begins afresh.
+      lookAt(stack().back(), a.data());
+      if (matrixMode_ != GL_PROJECTION) modelStack_.back() = identity();
+      break;
     case GlFn::gluPerspective: perspective(stack().back(), a.data()); break;
     case GlFn::glEnable: {
       GLenum cap = static_cast<GLenum>(a[0]);
