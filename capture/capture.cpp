@@ -11,6 +11,7 @@
 #include "platform/screen_map.h"
 #include "scenes/scene_table.h"
 #include "shell/demo.h"
+#include "shell/options.h"
 #include "shell/sequencer.h"
 
 namespace {
@@ -55,6 +56,13 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack);
   self = &vt;
   const ScreenMap mapBefore = screenMap();
+  // A window of the capture's own size, whatever the display offers, drawn
+  // at its full size (never drawn small and scaled up).
+  const DemoOptions optionsBefore = demoOptions;
+  demoOptions.screen = DemoOptions::Screen::Window;
+  demoOptions.windowWidth = options.width > 0 ? options.width : kPictureWidth;
+  demoOptions.windowHeight = options.height > 0 ? options.height : kPictureHeight;
+  demoOptions.renderSize = DemoOptions::RenderSize::Native;
   vt.setRateDenominator(options.fpsDen);
   if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
   vt.prepareFrame();
@@ -66,6 +74,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   result.status = WinMain(nullptr, nullptr, nullptr, 0);
   g_running = nullptr;
   setScreenMap(mapBefore);
+  demoOptions = optionsBefore;
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
 

@@ -64,6 +64,8 @@ class VirtualTimePlatform : public ForwardingPlatform {
   int messageBox(const char* text, const char* caption, uint32_t style) override;
   void queryPerformanceFrequency(int64_t* out) override;
   void queryPerformanceCounter(int64_t* out) override;
+  // Nothing is shown, so no swap ever waits for a display's refresh.
+  bool setSwapInterval(int) override { return ForwardingPlatform::setSwapInterval(0); }
 
  private:
   static constexpr int64_t kTicksPerFrame = 1000000;
