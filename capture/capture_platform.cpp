@@ -19,6 +19,7 @@ VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sin
 
 VirtualTimePlatform::~VirtualTimePlatform() {
   if (skipping_) qgl = drawing_;
+  holdPresentation(false);
 }
 
 void VirtualTimePlatform::prepareFrame() {
@@ -26,6 +27,7 @@ void VirtualTimePlatform::prepareFrame() {
   if (skip == skipping_) return;
   skipping_ = skip;
   qgl = skip ? stateOnlyGl(drawing_) : drawing_;
+  holdPresentation(skip);
 }
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
@@ -66,9 +68,9 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (drawableW_ > 0) {
-      // The bars, then the whole drawable: read with the map set aside, so
-      // that the origin stays the drawable's corner.
-      presentPicture();
+      // The whole drawable, bars and all (the shell painted them before the
+      // swap): read with the map set aside, so that the origin stays the
+      // drawable's corner.
       const ScreenMap placed = screenMap();
       setScreenMap({placed.drawableW, placed.drawableH, 0, 0, kPictureWidth, kPictureHeight});
       qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());

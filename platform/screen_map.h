@@ -49,6 +49,10 @@ bool scaledPresentation();
 // picture black. GL state the program set is left as it was.
 void presentPicture();
 
+// While held, presentPicture() does nothing: frames that nobody sees (a
+// capture running on to a later frame without drawing) need no bars.
+void holdPresentation(bool held);
+
 // Forgets GL objects of the current context (call before it is deleted).
 void releasePresentation();
 
