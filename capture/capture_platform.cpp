@@ -43,6 +43,12 @@ HWND VirtualTimePlatform::createWindow(const char* className, const char* title,
 
 void VirtualTimePlatform::setDrawableSize(int width, int height) { drawableW_ = width, drawableH_ = height; }
 
+int VirtualTimePlatform::systemMetrics(int index) {
+  if (index == SM_CXSCREEN) return drawableW_ > 0 ? drawableW_ : kPictureWidth;
+  if (index == SM_CYSCREEN) return drawableH_ > 0 ? drawableH_ : kPictureHeight;
+  return ForwardingPlatform::systemMetrics(index);
+}
+
 namespace {
 double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();

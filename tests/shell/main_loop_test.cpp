@@ -262,7 +262,7 @@ TEST(FatalErrorTest, MissingArchiveNeverTouchesTheMusic) {
   setAudioLibrary(&a);
   archiveFileName = path.c_str();
   EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, 0), ::testing::ExitedWithCode(1),
-              "^Error: Error opening PAK file\n\\[display restored\\]\n\\[box[^\n]*\n$");
+              "^Error: Error opening PAK file\n[^\n]*data\\.dat: No such file or directory\n\\[display restored\\]\n\\[box[^\n]*\n$");
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
   archiveFileName = "data.dat";
