@@ -35,20 +35,20 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   archiveFileName = data.c_str();
 
   const int64_t endFrame =
-      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps + 0.5);
+      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps / options.fpsDen + 0.5);
   VirtualTimePlatform* self = nullptr;
   PcmCaptureAudio audio(options.audio);
   std::vector<int16_t> share;
-  auto sink = [&](int64_t index, int w, int h, const std::vector<uint8_t>& rgb) {
+  auto sink = [&](int64_t index, int w, int h, std::vector<uint8_t>& rgb) {
     share.clear();
     if (options.audio) {
       const std::vector<int16_t>& music = audio.played();
-      const size_t from = static_cast<size_t>(samplesBeforeFrame(index, options.fps)) * 2;
-      const size_t to = static_cast<size_t>(samplesBeforeFrame(index + 1, options.fps)) * 2;
+      const size_t from = static_cast<size_t>(samplesBeforeFrame(index, options.fps, options.fpsDen)) * 2;
+      const size_t to = static_cast<size_t>(samplesBeforeFrame(index + 1, options.fps, options.fpsDen)) * 2;
       share.assign(to - from, 0);
       if (from < music.size()) std::copy(music.begin() + from, music.begin() + std::min(to, music.size()), share.begin());
     }
-    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex, share});
+    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, &rgb, sceneIndex, share});
     if (!more || (endFrame >= 0 && index + 1 >= endFrame)) self->requestStop();
   };
   VirtualTimePlatform::ReadBack readBack = options.wanted;
@@ -56,11 +56,16 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack);
   self = &vt;
   const ScreenMap mapBefore = screenMap();
+  // A window of the capture's own size, whatever the display offers, drawn
+  // at its full size (never drawn small and scaled up).
+  const DemoOptions optionsBefore = demoOptions;
+  demoOptions.screen = DemoOptions::Screen::Window;
+  demoOptions.windowWidth = options.width > 0 ? options.width : kPictureWidth;
+  demoOptions.windowHeight = options.height > 0 ? options.height : kPictureHeight;
+  demoOptions.renderSize = DemoOptions::RenderSize::Native;
+  vt.setRateDenominator(options.fpsDen);
   if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
   vt.prepareFrame();
-  // A capture is drawn at its own size, never drawn small and scaled up,
-  // whatever the renderer.
-  demoOptions.renderSize = DemoOptions::RenderSize::Native;
   setPlatform(&vt);
   setAudioLibrary(&audio);
   g_running = &vt;
@@ -69,6 +74,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   result.status = WinMain(nullptr, nullptr, nullptr, 0);
   g_running = nullptr;
   setScreenMap(mapBefore);
+  demoOptions = optionsBefore;
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
 
@@ -80,7 +86,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   result.sinkSeconds = timing.sink;
   result.swapSeconds = timing.swap;
   if (!options.audio) return result;
-  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps)) * 2;
+  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps, options.fpsDen)) * 2;
   result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));
   result.audio.resize(wanted, 0);
   return result;

@@ -26,11 +26,11 @@ namespace {
 
 // Frames of a whole run at this rate: the scene durations plus one switching
 // step per scene.
-int64_t expectedFrames(int fps) { return static_cast<int64_t>(161.55 * fps) + 6; }
+int64_t expectedFrames(double fps) { return static_cast<int64_t>(161.55 * fps) + 6; }
 
 class Progress {
  public:
-  Progress(int64_t total, int fps)
+  Progress(int64_t total, double fps)
       : total_(total), fps_(fps), start_(std::chrono::steady_clock::now()), tty_(isatty(2)) {}
   // On a terminal the bar redraws in place; into a log it is a line per tenth.
   void update(int64_t frame, int scene, bool force = false) {
@@ -53,7 +53,7 @@ class Progress {
 
  private:
   int64_t total_;
-  int fps_;
+  double fps_;
   std::chrono::steady_clock::time_point start_;
   bool tty_;
 };
@@ -86,7 +86,12 @@ int capture(const std::vector<std::string>& args) {
     bool hasValue = i + 1 < args.size();
     try {
       if (a == "-o" && hasValue) out = args[++i];
-      else if (a == "--fps" && hasValue) options.fps = std::stoi(args[++i]);
+      else if (a == "--fps" && hasValue) {
+        std::string why;
+        cli::Rational rate;
+        if (!cli::parseRate(args[++i], &rate, &why)) return toolError("capture", "--fps: " + why);
+        options.fps = static_cast<int>(rate.num), options.fpsDen = static_cast<int>(rate.den);
+      }
       else if (a == "--end" && hasValue) options.endSeconds = std::stod(args[++i]);
       else if (a == "--frames" && hasValue) framesDir = args[++i];
       else if (a == "--data" && hasValue) options.data = args[++i];
@@ -116,7 +121,6 @@ int capture(const std::vector<std::string>& args) {
       return toolError("capture", "bad value for " + a);
     }
   }
-  if (options.fps < 1 || options.fps > 1000) return toolError("capture", "--fps must be between 1 and 1000");
   if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
   if (options.width > 0 && (options.width > 8192 || options.height > 8192 || options.width < 16 ||
                             options.height < 16 || (isVideo(out, framesDir, null) && (options.width % 2 || options.height % 2))))
@@ -147,6 +151,7 @@ int capture(const std::vector<std::string>& args) {
   // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
   ChildWithPipe encoder;
   std::unique_ptr<EncoderFeed> feed, soundFeed;
+  const std::string rateText = cli::Rational{options.fps, options.fpsDen}.text();
   const std::string videoSize = options.width > 0
                                     ? std::to_string(options.width) + "x" + std::to_string(options.height)
                                     : std::string("800x600");
@@ -156,7 +161,7 @@ int capture(const std::vector<std::string>& args) {
                                      // other fills would stall both ends.
                                      "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
                                      "-pixel_format", "rgb24", "-video_size", videoSize, "-framerate",
-                                     std::to_string(options.fps), "-i", "pipe:0", "-probesize", "32",
+                                     rateText, "-i", "pipe:0", "-probesize", "32",
                                      "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
                                      "pipe:3", "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
     const std::vector<std::string> codec =
@@ -176,9 +181,10 @@ int capture(const std::vector<std::string>& args) {
 
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGPIPE, SIG_IGN);
-  const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * options.fps + 0.5)
-                                                : expectedFrames(options.fps);
-  Progress progress(total, options.fps);
+  const double fps = static_cast<double>(options.fps) / options.fpsDen;
+  const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps + 0.5)
+                                                : expectedFrames(fps);
+  Progress progress(total, fps);
   const auto started = std::chrono::steady_clock::now();
   bool failed = false;
   options.readBack = !null;
@@ -186,7 +192,7 @@ int capture(const std::vector<std::string>& args) {
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
     if (video) {
-      if (!feed->push(f.rgbBottomUp) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
+      if (!feed->pushSwap(*f.pixels) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
         error = "ffmpeg stopped taking frames";
         failed = true;
         return false;
@@ -236,7 +242,7 @@ int capture(const std::vector<std::string>& args) {
     line("start-up", result.startUpSeconds, "  window, pictures, music");
     line("scenes and GL calls", result.sceneSeconds, "");
     line("read-back", result.readBackSeconds, "  includes waiting for the rasteriser");
-    line("hand-off", result.sinkSeconds, video ? "  copying into the encoder queue, waiting for a slot" : "");
+    line("hand-off", result.sinkSeconds, video ? "  queueing frames and sound for the encoder" : "");
     line("swap", result.swapSeconds, "");
     if (video) {
       line("waiting for encoder", feed->waitSeconds(), "  part of hand-off");
@@ -245,8 +251,8 @@ int capture(const std::vector<std::string>& args) {
       line("encoder CPU", encoderCpu, "  conversion and compression, beside the drawing");
     }
   }
-  std::fprintf(stderr, "%lld frames at %d fps (%.2f s of demo)%s%s\n", static_cast<long long>(result.frames),
-               options.fps, static_cast<double>(result.frames) / options.fps, video ? " -> " : "",
+  std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s%s\n", static_cast<long long>(result.frames),
+               rateText.c_str(), static_cast<double>(result.frames) / fps, video ? " -> " : "",
                video ? out.c_str() : "");
   return result.status == 0 ? 0 : 1;
 }

@@ -41,7 +41,10 @@ int renderAt(const std::vector<std::string>& args) {
     if (a == "--at" && hasValue) {
       if (!parseDemoTime(args[++i], &at)) return toolError("render", "--at wants seconds or M:SS, not " + args[i]);
     } else if (a == "--fps" && hasValue) {
-      options.fps = std::atoi(args[++i].c_str());
+      std::string why;
+      cli::Rational rate;
+      if (!cli::parseRate(args[++i], &rate, &why)) return toolError("render", "--fps: " + why);
+      options.fps = static_cast<int>(rate.num), options.fpsDen = static_cast<int>(rate.den);
     } else if (a == "--size" && hasValue) {
       std::string why;
       if (!cli::parseSize(args[++i], &options.width, &options.height, &why)) return toolError("render", "--size: " + why);
@@ -56,9 +59,9 @@ int renderAt(const std::vector<std::string>& args) {
     }
   }
   if (out.empty() || at < 0) return toolError("render", "usage: kelvra-tool render --at SECONDS -o OUT.png [--fps N]");
-  if (options.fps < 1 || options.fps > 1000) return toolError("render", "--fps wants 1 to 1000");
   // Frame n is presented at demo time (n + 1) / fps.
-  const int64_t wanted = std::max<int64_t>(0, std::llround(at * options.fps) - 1);
+  const int64_t wanted =
+      std::max<int64_t>(0, std::llround(at * options.fps / static_cast<double>(options.fpsDen)) - 1);
   std::vector<uint8_t> frame;
   int width = 0, height = 0;
   // Only the frame asked for is drawn; the ones before it only move time.
