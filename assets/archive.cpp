@@ -3,6 +3,8 @@
 // archive is refused or its bad entries are not found, never read past.
 #include "assets/archive.h"
 
+#include "platform/host.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,7 +19,6 @@ const char* archiveFileName = "data.dat";
 
 namespace {
 uint64_t archiveFileSize = 0;
-char failure[512];
 
 uint32_t le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -25,13 +26,17 @@ uint32_t le32(const unsigned char* p) {
 }
 }  // namespace
 
-const char* assetFailure() { return failure; }
-void clearAssetFailure() { failure[0] = 0; }
+// The cause is kept with the host's, so that the fatal error that follows
+// prints it under its message whatever layer failed.
+const char* assetFailure() { return fatalCause(); }
+void clearAssetFailure() { setFatalCause(nullptr); }
 void setAssetFailure(const char* format, ...) {
+  char failure[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(failure, sizeof failure, format, args);
   va_end(args);
+  setFatalCause(failure);
 }
 
 int openArchive() {
