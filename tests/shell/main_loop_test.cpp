@@ -1,6 +1,7 @@
 // Start-up, the main loop, shutdown and fatal errors, with a scripted window
 // system, audio library and scene table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,22 +216,26 @@ TEST(FatalErrorTest, StartUpFailures) {
     const char* what;
     std::function<void(ReportingPlatform&, FakeAudio&, const std::string& dir)> setup;
     const char* message;
+    const char* cause;  // the second line, after the archive's path; none when empty
   } cases[] = {
-      {"no archive", [](ReportingPlatform&, FakeAudio&, const std::string&) {}, "Error opening PAK file"},
+      {"no archive", [](ReportingPlatform&, FakeAudio&, const std::string&) {}, "Error opening PAK file",
+       "No such file or directory"},
       {"wrong magic",
        [](ReportingPlatform&, FakeAudio&, const std::string& dir) {
          writeFile(dir + "/data.dat", std::string("KCAP\x0c\0\0\0\0\0\0\0", 12));
        },
-       "Error opening PAK file"},
+       "Error opening PAK file", "not an archive: magic \"KCAP\", expected \"PACK\""},
+      {"a folder", [](ReportingPlatform&, FakeAudio&, const std::string& dir) { mkdir((dir + "/data.dat").c_str(), 0700); },
+       "Error opening PAK file", "is a directory"},
       {"no music entry",
        [](ReportingPlatform&, FakeAudio&, const std::string& dir) {
          std::string e;
          writePack({{"other", {1}}}, dir + "/data.dat", &e);
        },
-       "Can't create stream"},
+       "Can't create stream", ""},
       {"no window at all",
        [](ReportingPlatform& p, FakeAudio&, const std::string&) { p.createWindowOk = false, p.contextOk = false; },
-       "Can't create an 800x600 OpenGL window"},
+       "Can't create an 800x600 OpenGL window", ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -244,8 +249,10 @@ TEST(FatalErrorTest, StartUpFailures) {
     archiveFileName = path.c_str();
     sceneTableWriter = shortRows;
     sceneIndex = 0, sceneTime = 0;  // an earlier test may have played to the end
+    // The demo's own message first, then the file and the cause.
+    const std::string second = *c.cause ? path + ": " + c.cause + "\n" : std::string("\\[");
     EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, 0), ::testing::ExitedWithCode(1),
-                std::string("Error: ") + c.message)
+                std::string("Error: ") + c.message + "[^\n]*\n" + second)
         << c.what;
     setPlatform(nullptr);
     setAudioLibrary(nullptr);
@@ -264,7 +271,8 @@ TEST(FatalErrorTest, MissingArchiveNeverTouchesTheMusic) {
   setAudioLibrary(&a);
   archiveFileName = path.c_str();
   EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, 0), ::testing::ExitedWithCode(1),
-              "^Error: Error opening PAK file\n[^\n]*data\\.dat: No such file or directory\n\\[display restored\\]\n\\[box[^\n]*\n$");
+              "^Error: Error opening PAK file\n" + path + ": No such file or directory\n"
+              "\\[display restored\\]\n\\[box[^\n]*\n$");
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
   archiveFileName = "data.dat";
