@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "assets/archive.h"
+#include "audio/music.h"
 #include "platform/fake_platform.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
@@ -59,7 +60,7 @@ class MainLoopTest : public ::testing::Test {
     sceneTime = 0;
     exitFlag = 0;
     std::string error;
-    ASSERT_TRUE(writePack({{"music/velmorade.mp3", {1, 2, 3, 4}}, {"other", {5}}}, dir.file("data.dat"), &error));
+    ASSERT_TRUE(writePack({{kMusicPath, {1, 2, 3, 4}}, {"other", {5}}}, dir.file("data.dat"), &error));
     archiveFileName = nullptr;
     path = dir.file("data.dat");
     archiveFileName = path.c_str();
