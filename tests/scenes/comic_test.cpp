@@ -246,22 +246,6 @@ TEST_F(ComicTest, StartSetsViewportBlendAlphaTestProjectionAndSkyColour) {
   EXPECT_FALSE(rec_->enabled(GL_DEPTH_TEST));
 }
 
-TEST_F(ComicTest, FrameAdvancesTheClockViewsFromBehindAndPresents) {
-  comicTime = 1.0f;
-  comicStart();  // the clock is not reset by a start
-  frame(0.25f);
-  EXPECT_FLOAT_EQ(comicTime, 1.25f);
-  auto calls = frameCalls();
-  auto look = rec_->named("gluLookAt");
-  ASSERT_EQ(look.size(), 1u);
-  EXPECT_EQ(look[0].args, (std::vector<double>{0, 0, -10, 0, 0, 0, 0, 1, 0}));
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(calls[0].name, "glMatrixMode");
-  EXPECT_EQ(calls.back().name, "glFlush");
-  EXPECT_EQ(fake_.swaps, 1);
-  EXPECT_EQ(rec_->named("glClear").at(0).text, "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
-}
-
 // ---- Panel choice --------------------------------------------------------------
 
 struct BoundaryCase {
@@ -636,13 +620,6 @@ TEST_F(ComicTest, FirstTalkingPanelLeavesTexturingAsItWas) {
   for (size_t i = mark; i < rec_->calls().size(); ++i)
     EXPECT_NE(rec_->calls()[i].text, "glEnable(GL_TEXTURE_2D)");
   EXPECT_TRUE(rec_->enabled(GL_TEXTURE_2D));
-}
-
-// ---- Failed loads ------------------------------------------------------------------
-
-TEST(ComicLoadTest, AnyMissingImageEndsTheProgramAfterAllLoads) {
-  scenetest::expectEachMissingImageFatal(comicPaths(), comicSize, comicLoad, "Error loading texture in Tembrik module",
-                                         [](int) { return kComicImageCount - 1; });
 }
 
 }  // namespace

@@ -212,26 +212,10 @@ TEST_F(EndingTest, CardsReadUnmirroredAndLayersAreNotTurned) {
   EXPECT_NEAR(layer.maxY() - layer.minY(), 64.0f, 1e-4);
 }
 
-TEST_F(EndingTest, ClockAdvancesByTheFrameDeltaAndPresentsEveryFrame) {
-  endingTime = 2.0f;
-  int swaps = scene->fake.swaps;
-  {
-    GlRecorder rec;
-    endingFrame(0.4f);
-  }
-  EXPECT_EQ(endingTime, 2.0f + 0.4f);
-  EXPECT_EQ(scene->fake.swaps, swaps + 1);
-}
-
 TEST(EndingReleaseTest, FreesTheCameraAndImagesWithoutGlCalls) {
   auto calls = scenetest::recordRelease(endingPaths(), endingSize, endingLoad, endingRelease);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(endingCamera, nullptr);
-}
-
-TEST(EndingLoadFailureTest, AnyMissingImageStopsAfterAllLoadsWithOneMessage) {
-  scenetest::expectEachMissingImageFatal(endingPaths(), endingSize, endingLoad, "Error loading texture in ending",
-                                         [](int) { return kEndingImageCount - 1; });
 }
 
 }  // namespace

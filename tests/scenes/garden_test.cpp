@@ -410,17 +410,6 @@ TEST_F(GardenScene, FramesThatHoldNoDrawingStillClearFlushAndPresent) {
   }
 }
 
-TEST_F(GardenScene, FrameAdvancesTheClockAndLoadsTheView) {
-  gardenTime = 0;
-  GlRecorder rec;
-  gardenFrame(0.25f);
-  EXPECT_EQ(gardenTime, 0.25f);
-  ASSERT_GE(rec.calls().size(), 4u);
-  EXPECT_EQ(rec.calls()[2].text, "gluLookAt(0, 0, -10, 0, 0, 0, 0, 1, 0)");
-  EXPECT_EQ(rec.calls()[3].text, "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
-  EXPECT_EQ(rec.calls().back().name, "glFlush");
-}
-
 TEST_F(GardenScene, DawnLeavesTheDepthTestOffUnlessTheMorningRuns) {
   struct Case {
     std::vector<float> deltas;

@@ -247,6 +247,16 @@ class LoadReportingPlatform : public FakePlatform {
   }
 };
 
+// `text` as a death-test pattern that matches it literally.
+inline std::string literal(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos) out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
 // Loads the scene once with each image left out of its archive in turn:
 // every time the process must end with `message`, reported only after
 // `decoded(missing)` images were decoded, that is after all the other loads.
@@ -262,7 +272,7 @@ inline void expectEachMissingImageFatal(const std::vector<std::string>& paths,
     LoadReportingPlatform p;
     p.imagesBefore = imageCount;
     setPlatform(&p);
-    std::string expected = "Error: " + message + "\n\\[box \"" + message + "\" after " +
+    std::string expected = "Error: " + literal(message) + "\n\\[box \"" + literal(message) + "\" after " +
                            std::to_string(decoded(static_cast<int>(missing))) + " decoded images\\]";
     EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), expected) << paths[missing];
     setPlatform(nullptr);
