@@ -211,19 +211,6 @@ TEST_F(ComicTest, LoadsTheTwentyThreeImagesInOrderWithConsecutiveIds) {
   }
 }
 
-TEST_F(ComicTest, PanelTimesAreMultiplesOfTwoPointFourInSinglePrecision) {
-  // Rounded from double, entries 3, 6, 7, 11 and 12 would each come out one
-  // step lower, moving those panel boundaries.
-  const uint32_t bits[kComicPanelCount + 1] = {0x00000000, 0x4019999A, 0x4099999A, 0x40E66667, 0x4119999A,
-                                               0x41400000, 0x41666667, 0x41866667, 0x4199999A, 0x41ACCCCD,
-                                               0x41C00000, 0x41D33334, 0x41E66667};
-  for (int i = 0; i <= kComicPanelCount; ++i) {
-    uint32_t b;
-    std::memcpy(&b, &comicPanelTimes[i], 4);
-    EXPECT_EQ(b, bits[i]) << "entry " << i;
-  }
-}
-
 TEST_F(ComicTest, StartSetsViewportBlendAlphaTestProjectionAndSkyColour) {
   const auto& calls = rec_->calls();
   ASSERT_FALSE(calls.empty());

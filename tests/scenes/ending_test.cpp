@@ -57,14 +57,13 @@ class EndingTest : public ::testing::Test {
 
 scenetest::LoadedScene* EndingTest::scene = nullptr;
 
-TEST_F(EndingTest, LoadsEightImagesInOrderAndFillsThePhaseTable) {
+TEST_F(EndingTest, LoadsEightImagesInOrderAndBuildsTheCamera) {
   const int first = ending::imageIds[0];
   for (int i = 0; i < kEndingImageCount; ++i) {
     EXPECT_EQ(ending::imageIds[i], first + i);
     EXPECT_STREQ(imageTable[ending::imageIds[i]]->name, ending::kImagePaths[i]);
     EXPECT_EQ(ending::sprites[i].image, ending::imageIds[i]);
   }
-  for (int i = 0; i <= kEndingPhaseCount; ++i) EXPECT_EQ(endingPhaseTimes[i], static_cast<float>(i) * 2.4f) << i;
   ASSERT_NE(endingCamera, nullptr);
   EXPECT_EQ(endingCamera->fovY, 90.0f);
   EXPECT_EQ(endingCamera->position[2], 10.0f);

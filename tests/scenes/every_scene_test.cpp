@@ -147,6 +147,59 @@ struct Report {
   r.finish();
 }
 
+// Each scene's time table as its load leaves it, in single precision:
+// multiples of 2.4 or 1.2 computed in float (in double, several entries
+// would come out one step lower), and the title's cue list.
+const float kStepsOf2_4[] = {0.0f,        2.4000001f,  4.80000019f, 7.20000029f, 9.60000038f, 12.0f,
+                             14.4000006f, 16.8000011f, 19.2000008f, 21.6000004f, 24.0f,       26.4000015f,
+                             28.8000011f, 31.2000008f, 33.6000023f, 36.0f,       38.4000015f, 40.8000031f,
+                             43.2000008f, 45.6000023f, 48.0f};
+const float kStepsOf1_2[] = {0.0f,        1.20000005f, 2.4000001f,  3.60000014f, 4.80000019f, 6.0f,
+                             7.20000029f, 8.40000057f, 9.60000038f, 10.8000002f, 12.0f,       13.2000008f,
+                             14.4000006f, 15.6000004f, 16.8000011f, 18.0f,       19.2000008f, 20.4000015f,
+                             21.6000004f, 22.8000011f, 24.0f,       25.2000008f, 26.4000015f, 27.6000004f,
+                             28.8000011f, 30.0000019f};
+const float kTitleCueValues[] = {0.0f, 2.5f, 4.75f, 7.0f, 9.55f, 11.75f, 12.75f, 13.0f, 13.5f, 14.0f, 19.0f};
+
+struct TimeTable {
+  const float* times;
+  int entries;
+  const float* expected;
+};
+
+const TimeTable kTimeTables[kSceneCount] = {
+    {titleCues, kTitleCueCount, kTitleCueValues},
+    {gardenWindowTimes, kGardenWindowCount + 1, kStepsOf2_4},
+    {comicPanelTimes, kComicPanelCount + 1, kStepsOf2_4},
+    {flareCues, kFlareCueCount, kStepsOf1_2},
+    {greetsSlotTimes, kGreetsSlotCount + 1, kStepsOf1_2},
+    {endingPhaseTimes, kEndingPhaseCount + 1, kStepsOf2_4},
+};
+
+// In the child: row s's time table after its load.
+[[noreturn]] void timeTableChild(int s) {
+  FakePlatform fake;
+  int first = 0, end = 0;
+  EveryScene::loadAndStart(s, &fake, &first, &end);
+  const TimeTable& t = kTimeTables[s];
+  Report r;
+  for (int i = 0; i < t.entries; ++i) {
+    if (t.times[i] == t.expected[i]) continue;
+    std::fprintf(stderr, "entry %d is %.9g, not %.9g\n", i, t.times[i], t.expected[i]);
+    ++r.failures;
+  }
+  r.finish();
+}
+
+TEST_F(EveryScene, TimeTablesHoldTheirSinglePrecisionValues) {
+  for (int s = 0; s < kSceneCount; ++s)
+    EXPECT_EXIT(timeTableChild(s), ::testing::ExitedWithCode(0), "") << kScenes[s].name;
+  // The garden ends 0.05 s into its window 18; greetings' last slot ends
+  // just above 30 s.
+  EXPECT_LT(kStepsOf2_4[18], 43.25f);
+  EXPECT_GT(kStepsOf1_2[25], 30.0f);
+}
+
 TEST_F(EveryScene, AFrameAdvancesTheClockViewsThroughTheSceneCameraAndPresents) {
   for (int s = 0; s < kSceneCount; ++s) EXPECT_EXIT(frameChild(s), ::testing::ExitedWithCode(0), "") << kScenes[s].name;
 }

@@ -281,15 +281,6 @@ FakePlatform FlareTest::fake;
 std::vector<GlCall>* FlareTest::startCalls = nullptr;
 int FlareTest::firstId = 0;
 
-TEST_F(FlareTest, CuesAreMultiplesOfOnePointTwoInSinglePrecision) {
-  const float expected[kFlareCueCount] = {0.0f,        1.2f,        2.4f,        3.6000001f,  4.8000002f,
-                                          6.0f,        7.2000003f,  8.4000006f,  9.6000004f,  10.8000002f,
-                                          12.0f,       13.2000008f, 14.4000006f, 15.6000004f, 16.8000011f,
-                                          18.0f,       19.2000008f, 20.4000015f, 21.6000004f, 22.8000011f,
-                                          24.0f};
-  for (int k = 0; k < kFlareCueCount; ++k) EXPECT_EQ(flareCues[k], expected[k]) << "cue " << k;
-}
-
 TEST_F(FlareTest, LoadsFourteenImagesThenTheStarsWithTheirTextureFlags) {
   struct Flags {
     GLenum filter, wrap, envMode;

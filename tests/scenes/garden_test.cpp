@@ -212,18 +212,6 @@ class GardenScene : public ::testing::Test {
 
 // --- load and start ---------------------------------------------------------------------
 
-TEST_F(GardenScene, WindowTimesAreSinglePrecisionMultiplesOf2_4) {
-  for (int k = 0; k <= kGardenWindowCount; ++k) EXPECT_EQ(gardenWindowTimes[k], static_cast<float>(k) * 2.4f) << k;
-  struct Case {
-    int k;
-    float value;
-  };
-  for (Case c : {Case{1, 2.4000001f}, Case{9, 21.6000004f}, Case{17, 40.8000031f}, Case{18, 43.200001f},
-                 Case{20, 48.0f}})
-    EXPECT_EQ(gardenWindowTimes[c.k], c.value) << c.k;
-  EXPECT_LT(gardenWindowTimes[18], 43.25f);  // the scene ends 0.05 s into window 18
-}
-
 TEST_F(GardenScene, LoadsTheImagesInOrderAndBuildsEachSpriteFromItsOwn) {
   for (int i = 0; i < kGardenImageCount; ++i) {
     ASSERT_GE(gardenImages[i], 0);

@@ -62,15 +62,6 @@ TEST_F(GreetsTest, LoadsTwentySixImagesInOrderWithTheirOwnIds) {
   EXPECT_EQ(greetsCamera->target[2], 0.0f);
 }
 
-TEST_F(GreetsTest, SlotTimesAreMultiplesOfOnePointTwoInSinglePrecision) {
-  for (int i = 0; i <= kGreetsSlotCount; ++i) {
-    float expected = static_cast<float>(i) * 1.2f;
-    EXPECT_EQ(greetsSlotTimes[i], expected) << i;
-  }
-  // 1.2f lies above 1.2, so the float product lands just above 30.
-  EXPECT_GT(greetsSlotTimes[25], 30.0f);
-}
-
 TEST_F(GreetsTest, StartSetsAdditiveBlendingOnBlackAroundTheUploads) {
   const auto& calls = scene->startCalls;
   ASSERT_GE(calls.size(), 5u);
