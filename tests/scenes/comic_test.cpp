@@ -105,14 +105,7 @@ const Draw* find(const std::vector<Draw>& draws, const std::string& image) {
   return nullptr;
 }
 
-// How many values rand() handed out between two states of the generator.
-int randCallsBetween(uint32_t before, uint32_t after) {
-  for (int n = 0; n < 1000; ++n) {
-    if (before == after) return n;
-    before = before * 214013u + 2531011u;
-  }
-  return -1;
-}
+int randCallsBetween(uint32_t before, uint32_t after) { return scenetest::drawsBetween(before, after, 1000); }
 
 // ---- Fixture -----------------------------------------------------------------
 
@@ -458,7 +451,7 @@ TEST_P(ComicAuraTest, AuraAlphaFollowsOneRandPerHero) {
   // A generator state whose next value is c.r modulo 6.
   uint32_t state = 1;
   for (;;) {
-    uint32_t next = state * 214013u + 2531011u;
+    uint32_t next = scenetest::lcgStep(state);
     if (((next >> 16) & 0x7FFF) % 6 == static_cast<uint32_t>(c.r)) break;
     state = next;
   }

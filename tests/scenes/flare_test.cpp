@@ -49,28 +49,8 @@ scenetest::ImageSize flareSize(const std::string& path) {
   return {16, 16};
 }
 
-// The LCG of the demo, stepped in the test so the expected values do not
-// come from the code under test.
-uint32_t step(uint32_t s) { return s * 214013u + 2531011u; }
-
-// The first `count` values drawn after `seed`.
-std::vector<int> valuesAfter(uint32_t seed, int count) {
-  std::vector<int> out;
-  for (int i = 0; i < count; ++i) {
-    seed = step(seed);
-    out.push_back(static_cast<int>((seed >> 16) & 0x7FFF));
-  }
-  return out;
-}
-
-// How many draws lead from `before` to `after`; -1 when more than `limit`.
-int drawsBetween(uint32_t before, uint32_t after, int limit = 30000) {
-  for (int n = 0; n <= limit; ++n) {
-    if (before == after) return n;
-    before = step(before);
-  }
-  return -1;
-}
+using scenetest::drawsBetween;
+using scenetest::valuesAfter;
 
 // Whether item f of a sparse sphere whose draws start at `first` is shown.
 bool sparseActive(const std::vector<int>& values, int first, int f) {
