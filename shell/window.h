@@ -22,6 +22,20 @@ constexpr uint8_t kDemoWindowed = kDemoFullScreen | kWindowed;
 // 0 on success, -1 when the window class cannot be registered, -2 when no
 // display mode or context.
 int createDemoWindow(uint8_t flags, const char* name);
+// The same start-up, for the screens a modern desktop has: Classic is the
+// above; DesktopFullscreen covers the screen at its own mode (no mode
+// change, the size bits give only the picture's size); Resizable is a
+// decorated window the user may resize (0x80 set), of the options' size.
+enum class WindowKind { Classic, DesktopFullscreen, Resizable };
+int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind);
+// Takes the screen as the options ask, falling back from the 16-bit mode to
+// the desktop's full screen to a window. 0 on success, -1 when none works.
+int openDemoScreen();
+// Places the picture for the window's current drawable (after a resize or a
+// switch between full screen and window).
+void updateScreenMap();
+// Alt+Enter: full screen <-> window. False where the platform cannot.
+bool toggleFullscreen();
 void destroyDemoWindow();
 int setDisplayMode(int width, int height, int bitsPerPixel);
 HGLRC createGLContext(HDC dc, uint8_t colourBits, uint8_t alphaBits, uint8_t depthBits, uint8_t accumBits,

@@ -296,7 +296,9 @@ inline void expectEachMissingImageFatal(const std::vector<std::string>& paths,
     LoadReportingPlatform p;
     p.imagesBefore = imageCount;
     setPlatform(&p);
-    std::string expected = "Error: " + literal(message) + "\n\\[box \"" + literal(message) + "\" after " +
+    // The second line names the picture that could not be loaded.
+    std::string expected = "Error: " + literal(message) + "\n" + literal(paths[missing]) + ": not found in [^\n]*\n\\[box \"" +
+                           literal(message) + "\" after " +
                            std::to_string(decoded(static_cast<int>(missing))) + " decoded images\\]";
     EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), expected) << paths[missing];
     setPlatform(nullptr);
