@@ -304,7 +304,7 @@ TEST(KeysTest, AltEnterSwitchesFullScreenAndAltEscapeStillEnds) {
   TogglingPlatform fake;
   setPlatform(&fake);
   exitFlag = 0;
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(fake.fullscreen);
   EXPECT_EQ(screenMap().x, 240);  // the picture follows the new drawable
