@@ -54,9 +54,17 @@ class Progress {
 
 void onInterrupt(int) { stopCapture(); }
 
+// FNV-1a, 64 bits: enough to tell two captures' frames apart without
+// writing pictures.
+uint64_t fnv1a(const uint8_t* bytes, size_t size) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
 int capture(const std::vector<std::string>& args) {
   CaptureOptions options;
-  std::string out, framesDir;
+  std::string out, framesDir, hashesPath;
   bool null = false;
   std::set<int64_t> picked;  // with --frames: only these frame numbers
   for (size_t i = 0; i < args.size(); ++i) {
@@ -68,6 +76,7 @@ int capture(const std::vector<std::string>& args) {
       else if (a == "--end" && hasValue) options.endSeconds = std::stod(args[++i]);
       else if (a == "--frames" && hasValue) framesDir = args[++i];
       else if (a == "--data" && hasValue) options.data = args[++i];
+      else if (a == "--hashes" && hasValue) hashesPath = args[++i];
       else if (a == "--null") null = true;
       else if (a == "--pick" && hasValue) {
         for (size_t at = 0, comma; at <= args[i + 1].size(); at = comma + 1) {
@@ -83,10 +92,13 @@ int capture(const std::vector<std::string>& args) {
     }
   }
   if (options.fps < 1 || options.fps > 1000) return toolError("capture", "--fps must be between 1 and 1000");
-  if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
-  if (out.empty() && framesDir.empty() && !null)
+  if (!picked.empty() && framesDir.empty() && hashesPath.empty())
+    return toolError("capture", "--pick goes with --frames DIR or --hashes FILE");
+  if (!hashesPath.empty() && (!out.empty() || null))
+    return toolError("capture", "--hashes goes with --frames DIR or alone");
+  if (out.empty() && framesDir.empty() && !null && hashesPath.empty())
     return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
-                                "[--data FILE]");
+                                "[--hashes FILE] [--data FILE]");
   if (!fs::exists(options.data)) return toolError("capture", "no archive at " + options.data);
   const bool video = !out.empty() && framesDir.empty() && !null;
   if (video && !programOnPath("ffmpeg"))
@@ -115,12 +127,18 @@ int capture(const std::vector<std::string>& args) {
   std::signal(SIGPIPE, SIG_IGN);
   const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * options.fps + 0.5)
                                                 : expectedFrames(options.fps);
+  FILE* hashes = nullptr;
+  if (!hashesPath.empty() && !(hashes = std::fopen(hashesPath.c_str(), "w")))
+    return toolError("capture", "cannot write " + hashesPath);
   Progress progress(total, options.fps);
   bool failed = false;
   options.readBack = !null;
   if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
+    if (hashes && !f.rgbBottomUp.empty())
+      std::fprintf(hashes, "%lld %016llx\n", static_cast<long long>(f.index),
+                   static_cast<unsigned long long>(fnv1a(f.rgbBottomUp.data(), f.rgbBottomUp.size())));
     if (video) {
       if (std::fwrite(f.rgbBottomUp.data(), 1, f.rgbBottomUp.size(), encoder.in) != f.rgbBottomUp.size()) {
         error = "ffmpeg stopped taking frames";
@@ -141,6 +159,12 @@ int capture(const std::vector<std::string>& args) {
   progress.update(result.frames, 6, true);
   progress.finish();
   std::signal(SIGINT, SIG_DFL);
+  if (hashes) {
+    std::fprintf(hashes, "audio %016llx\n",
+                 static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(result.audio.data()),
+                                                       result.audio.size() * sizeof(int16_t))));
+    if (std::fclose(hashes) != 0) return toolError("capture", "write failed: " + hashesPath);
+  }
 
   if (video) {
     int rc = finishChild(&encoder);
@@ -164,7 +188,10 @@ int capture(const std::vector<std::string>& args) {
 }
 
 ToolCommandRegistrar captureCommand(
-    {"capture", "-o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR [--pick N,N,...]] [--data FILE] [--null]",
-     "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg), or PNG frames and a WAV", capture});
+    {"capture", "-o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] [--hashes FILE] [--pick N,N,...] [--data FILE] "
+                "[--null]",
+     "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg), or PNG frames and a WAV, or a "
+     "hash of each frame and of the sound",
+     capture});
 
 }  // namespace
