@@ -161,6 +161,13 @@ const int kGoldenFrames[] = {
     1469, 1529, 1569,        // ending: the cup, the heart with the credit, the last card
 };
 
+// "16.9 s": where frame n of a 10 fps capture is.
+std::string at(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", n / 10.0);
+  return text;
+}
+
 std::map<int, Signature> readGolden(std::string* header) {
   std::map<int, Signature> golden;
   std::ifstream in(kGolden);
@@ -187,14 +194,14 @@ std::string rerecord(const std::map<int, Signature>& now) {
   for (const auto& [n, s] : now) {
     auto old = before.find(n);
     if (old == before.end()) {
-      report << "  frame " << n << " (" << n / 10.0 << " s): new\n";
+      report << "  frame " << n << " (" << at(n) << "): new\n";
       ++changed;
       continue;
     }
     Difference d = difference(s, old->second);
     if (d.worst == 0) continue;
     ++changed;
-    report << "  frame " << n << " (" << n / 10.0 << " s): changed by up to " << d.worst;
+    report << "  frame " << n << " (" << at(n) << "): changed by up to " << d.worst;
     if (d.cell >= 0) report << " at pixels (" << d.cell % kCols * 20 << ", " << d.cell / kCols * 20 << ")";
     report << (d.worst > kTolerance ? ", beyond the tolerance\n" : ", within the tolerance\n");
   }
@@ -252,7 +259,7 @@ TEST(CaptureTest, WholeDemoOnAFixedStepMatchesTheRecordedPictures) {
     auto want = golden.find(n);
     ASSERT_NE(want, golden.end()) << "frame " << n << " is not recorded";
     Difference d = difference(now[n], want->second);
-    EXPECT_LE(d.worst, kTolerance) << "frame " << n << " (" << n / 10.0 << " s) differs by " << d.worst
+    EXPECT_LE(d.worst, kTolerance) << "frame " << n << " (" << at(n) << ") differs by " << d.worst
                                    << " at pixels (" << d.cell % kCols * 20 << ", " << d.cell / kCols * 20 << ")";
   }
   EXPECT_EQ(golden.size(), std::size(kGoldenFrames)) << "recorded frames that are no longer compared";
