@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/test_support.h"
 
@@ -32,8 +33,7 @@ TEST(RealTimeTest, FullRunPlaysTheTimetableAndTheMusic) {
   // milliseconds) after each write, so it can only lag: on a machine loaded
   // with other work it recorded 148 s of a 162 s run. Without its pacing it
   // writes the whole song and then silence, far more than the run.
-  const std::vector<uint8_t> raw = readFile(t.file("out.raw"));
-  const double recorded = static_cast<double>(raw.size() / 4) / kRate;
+  const double recorded = static_cast<double>(fs::file_size(t.file("out.raw")) / 4) / kRate;
   std::printf("full run: %.2f s, %.2f s of audio recorded\n", r.seconds, recorded);
   EXPECT_GE(recorded, 0.85 * r.seconds);
   EXPECT_LE(recorded, r.seconds + 1.0);
@@ -44,6 +44,11 @@ TEST(RealTimeTest, FullRunPlaysTheTimetableAndTheMusic) {
   const size_t kCompared = 10 * 44100;
   const std::vector<int16_t> song = demoMusicSamples(kCompared);
   ASSERT_EQ(song.size(), 2 * kCompared) << "the archive's music did not decode";
+  // The song's first seconds lie within the recording's first twenty.
+  std::vector<uint8_t> raw(20 * 44100 * 4);
+  std::ifstream in(t.file("out.raw"), std::ios::binary);
+  in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+  raw.resize(static_cast<size_t>(in.gcount()));
   std::vector<int16_t> played(raw.size() / 2);
   for (size_t i = 0; i < played.size(); ++i)
     played[i] = static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
