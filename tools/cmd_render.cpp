@@ -36,7 +36,7 @@ int render(const std::vector<std::string>& args) {
   return 0;
 }
 
-ToolCommandRegistrar renderCommand({"render", "(--scene N --time T | --at SECONDS [--fps N]) -o OUT.png [--data FILE]",
+ToolCommandRegistrar renderCommand({"render", "(--scene N --time T | --at SECONDS [--fps N] [--size WxH]) -o OUT.png [--data FILE]",
                                     "draw one frame of scene N (0-5) run with frame time T, or the demo's frame "
                                     "at a time of a capture, into a PNG",
                                     render});

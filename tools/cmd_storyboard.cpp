@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "tools/command.h"
 #include "art/text.h"
@@ -55,14 +56,23 @@ int storyboard(const std::vector<std::string>& args) {
   if (!(every >= 0.5) || options.fps < 1 || options.fps > 1000)
     return toolError("storyboard", "--every wants at least 0.5 seconds and --fps 1 to 1000");
 
-  std::vector<Shot> shots;
-  double next = every / 2;  // mid-interval frames show more than scene starts do
-  CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
-    double t = static_cast<double>(f.index + 1) / options.fps;
-    if (t >= next) {
-      shots.push_back({t, f.scene, thumbnail(f)});
+  // The frames shown: the first one at or after each mid-interval time
+  // (mid-interval frames show more than scene starts do). Only these are
+  // drawn; the others just move the demo on.
+  std::set<int64_t> picked;
+  double next = every / 2;
+  for (int64_t n = 0; n < static_cast<int64_t>(200.0 * options.fps); ++n) {
+    if (static_cast<double>(n + 1) / options.fps >= next) {
+      picked.insert(n);
       next += every;
     }
+  }
+  options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
+  options.fastForward = true;
+  options.audio = false;
+  std::vector<Shot> shots;
+  CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
+    if (!f.rgbBottomUp.empty()) shots.push_back({static_cast<double>(f.index + 1) / options.fps, f.scene, thumbnail(f)});
     return true;
   });
   if (result.status != 0 || shots.empty()) return toolError("storyboard", "the demo did not play");

@@ -11,7 +11,7 @@
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return *error = "cannot open " + path + ": " + std::strerror(errno), false;
+  if (!f) return *error = path + ": " + std::strerror(errno), false;
   out->clear();
   uint8_t buf[65536];
   size_t n;
@@ -28,7 +28,7 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     return *error = path + " exists (use --force to overwrite)", false;
   std::string tmp = path + ".tmp" + std::to_string(getpid());
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  if (fd < 0) return *error = "cannot write " + tmp + ": " + std::strerror(errno), false;
+  if (fd < 0) return *error = "cannot write " + path + ": " + std::strerror(errno), false;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
@@ -36,11 +36,13 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     done += static_cast<size_t>(w);
   }
   bool ok = done == bytes.size();
-  ok = close(fd) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  int cause = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) ok = false, cause = errno;
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, cause = errno;
   if (!ok) {
     unlink(tmp.c_str());
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    // The temporary name is ours, never the user's: the message names the file.
+    *error = "cannot write " + path + ": " + std::strerror(cause ? cause : EIO);
   }
   return ok;
 }

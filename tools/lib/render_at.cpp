@@ -7,6 +7,7 @@
 
 #include "tools/command.h"
 #include "capture/capture.h"
+#include "cli/values.h"
 #include "tools/lib/png.h"
 
 namespace {
@@ -41,6 +42,11 @@ int renderAt(const std::vector<std::string>& args) {
       if (!parseDemoTime(args[++i], &at)) return toolError("render", "--at wants seconds or M:SS, not " + args[i]);
     } else if (a == "--fps" && hasValue) {
       options.fps = std::atoi(args[++i].c_str());
+    } else if (a == "--size" && hasValue) {
+      std::string why;
+      if (!cli::parseSize(args[++i], &options.width, &options.height, &why)) return toolError("render", "--size: " + why);
+      if (options.width > 8192 || options.height > 8192 || options.width < 16 || options.height < 16)
+        return toolError("render", "--size wants 16x16 to 8192x8192");
     } else if (a == "-o" && hasValue) {
       out = args[++i];
     } else if (a == "--data" && hasValue) {
@@ -55,6 +61,10 @@ int renderAt(const std::vector<std::string>& args) {
   const int64_t wanted = std::max<int64_t>(0, std::llround(at * options.fps) - 1);
   std::vector<uint8_t> frame;
   int width = 0, height = 0;
+  // Only the frame asked for is drawn; the ones before it only move time.
+  options.wanted = [wanted](int64_t n) { return n == wanted; };
+  options.fastForward = true;
+  options.audio = false;
   runCapture(options, [&](const CapturedFrame& f) {
     if (f.index < wanted) return true;
     frame = flipRows(f.rgbBottomUp, f.width, f.height);
