@@ -28,7 +28,8 @@ int loadImage(const char* path, int fromArchive) {
   if (std::strstr(path, ".pcx")) id = loadPcx(path, fromArchive);
   else if (std::strstr(path, ".tga")) id = loadTga(path, fromArchive);
   else if (std::strstr(path, ".sgi")) id = loadSgi(path, fromArchive);
-  if (id == kImageCannotOpen) setAssetFailure("%s: %s", path, std::strerror(errno));
+  if (id == kImageCannotOpen)
+    setAssetFailure("%s: %s", path, errno == EISDIR ? "is a directory" : std::strerror(errno));
   else if (id == kImageNotInArchive) setAssetFailure("%s: not found in %s", path, archiveFileName);
   else if (id < 0) setAssetFailure("%s: %s", path, imageErrorText(id));
   return id;
