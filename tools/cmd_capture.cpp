@@ -60,6 +60,14 @@ class Progress {
 
 void onInterrupt(int) { stopCapture(); }
 
+// FNV-1a, 64 bits: enough to tell two captures' frames apart without
+// writing pictures.
+uint64_t fnv1a(const uint8_t* bytes, size_t size) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
 bool isVideo(const std::string& out, const std::string& framesDir, bool null) {
   return !out.empty() && framesDir.empty() && !null;
 }
@@ -77,7 +85,7 @@ double childrenCpuSeconds() {
 
 int capture(const std::vector<std::string>& args) {
   CaptureOptions options;
-  std::string out, framesDir;
+  std::string out, framesDir, hashesPath;
   bool null = false, lossless = false, stats = false;
   int crf = -1;  // -1: the default quality
   std::set<int64_t> picked;  // with --frames: only these frame numbers
@@ -95,6 +103,7 @@ int capture(const std::vector<std::string>& args) {
       else if (a == "--end" && hasValue) options.endSeconds = std::stod(args[++i]);
       else if (a == "--frames" && hasValue) framesDir = args[++i];
       else if (a == "--data" && hasValue) options.data = args[++i];
+      else if (a == "--hashes" && hasValue) hashesPath = args[++i];
       else if (a == "--null") null = true;
       else if (a == "--size" && hasValue) {
         std::string why;
@@ -121,16 +130,19 @@ int capture(const std::vector<std::string>& args) {
       return toolError("capture", "bad value for " + a);
     }
   }
-  if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
+  if (!picked.empty() && framesDir.empty() && hashesPath.empty())
+    return toolError("capture", "--pick goes with --frames DIR or --hashes FILE");
+  if (!hashesPath.empty() && (!out.empty() || null))
+    return toolError("capture", "--hashes goes with --frames DIR or alone");
   if (options.width > 0 && (options.width > 8192 || options.height > 8192 || options.width < 16 ||
                             options.height < 16 || (isVideo(out, framesDir, null) && (options.width % 2 || options.height % 2))))
     return toolError("capture", "--size wants 16x16 to 8192x8192, even sides for a video");
   if (lossless && crf >= 0) return toolError("capture", "--crf and --lossless exclude each other");
   if ((lossless || crf >= 0) && (out.empty() || !framesDir.empty() || null))
     return toolError("capture", "--crf and --lossless choose the video's codec: they go with -o OUT");
-  if (out.empty() && framesDir.empty() && !null)
+  if (out.empty() && framesDir.empty() && !null && hashesPath.empty())
     return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
-                                "[--data FILE]");
+                                "[--hashes FILE] [--data FILE]");
   if (!fs::exists(options.data)) return toolError("capture", "no archive at " + options.data);
   const bool video = isVideo(out, framesDir, null);
   if (video && !programOnPath("ffmpeg"))
@@ -184,6 +196,9 @@ int capture(const std::vector<std::string>& args) {
   const double fps = static_cast<double>(options.fps) / options.fpsDen;
   const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps + 0.5)
                                                 : expectedFrames(fps);
+  FILE* hashes = nullptr;
+  if (!hashesPath.empty() && !(hashes = std::fopen(hashesPath.c_str(), "w")))
+    return toolError("capture", "cannot write " + hashesPath);
   Progress progress(total, fps);
   const auto started = std::chrono::steady_clock::now();
   bool failed = false;
@@ -191,6 +206,9 @@ int capture(const std::vector<std::string>& args) {
   if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
+    if (hashes && !f.rgbBottomUp.empty())
+      std::fprintf(hashes, "%lld %016llx\n", static_cast<long long>(f.index),
+                   static_cast<unsigned long long>(fnv1a(f.rgbBottomUp.data(), f.rgbBottomUp.size())));
     if (video) {
       if (!feed->pushSwap(*f.pixels) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
         error = "ffmpeg stopped taking frames";
@@ -211,6 +229,12 @@ int capture(const std::vector<std::string>& args) {
   progress.update(result.frames, 6, true);
   progress.finish();
   std::signal(SIGINT, SIG_DFL);
+  if (hashes) {
+    std::fprintf(hashes, "audio %016llx\n",
+                 static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(result.audio.data()),
+                                                       result.audio.size() * sizeof(int16_t))));
+    if (std::fclose(hashes) != 0) return toolError("capture", "write failed: " + hashesPath);
+  }
 
   double encoderTail = 0, encoderCpu = 0;
   if (video) {
@@ -259,10 +283,10 @@ int capture(const std::vector<std::string>& args) {
 
 ToolCommandRegistrar captureCommand(
     {"capture",
-     "-o OUT.mp4 [--fps N] [--end SECONDS] [--size WxH] [--crf N | --lossless] [--frames DIR [--pick N,N,...]] [--data FILE] "
-     "[--null] [--stats]",
+     "-o OUT.mp4 [--fps N] [--end SECONDS] [--size WxH] [--crf N | --lossless] [--frames DIR] [--hashes FILE] "
+     "[--pick N,N,...] [--data FILE] [--null] [--stats]",
      "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg; --lossless: FFV1 + FLAC in "
-     "Matroska), or PNG frames and a WAV",
+     "Matroska), or PNG frames and a WAV, or a hash of each frame and of the sound",
      capture});
 
 }  // namespace

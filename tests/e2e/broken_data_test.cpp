@@ -1,6 +1,6 @@
 // The real binary fed broken archives, headless: every case ends with its
-// exact message and status 1, and no sanitizer has anything to report. Also
-// the whole demo played on a fixed step, scene after scene.
+// exact message and status 1, and no sanitizer has anything to report. (The
+// whole demo on a fixed step is played by the recorded-pictures test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +13,6 @@
 namespace {
 
 const std::string kDemo = KELVRA_BIN;
-const std::string kTool = KELVRA_TOOL;
-
-bool sanitizerSpoke(const std::string& err) {
-  return err.find("AddressSanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos ||
-         err.find("LeakSanitizer") != std::string::npos;
-}
 
 // The generated archive's files, in their stored order.
 std::vector<PackFile> demoFiles() {
@@ -72,6 +66,7 @@ TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
   cases.push_back({"missing", false, {}, kPak + "\ndata.dat: No such file or directory"});
   cases.push_back({"empty", true, {}, kPak + "\ndata.dat: not an archive: shorter than its 12-byte header"});
   cases.push_back({"shorter than its header", true, {'P', 'A', 'C', 'K', 12, 0}, kPak});
+  cases.push_back({"only a header, magic KCAP", true, {'K', 'C', 'A', 'P', 12, 0, 0, 0, 0, 0, 0, 0}, kPak});
   {
     std::vector<uint8_t> b = packed(files);
     std::memcpy(b.data(), "KCAP", 4);
@@ -136,16 +131,6 @@ TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
     EXPECT_NE(r.err.find("Error: " + c.message + "\n"), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_FALSE(sanitizerSpoke(r.err)) << c.what << "\n" << r.err;
   }
-}
-
-TEST(BrokenDataTest, WholeDemoOnAFixedStep) {
-  // The real main loop, sequencer and scenes on virtual time at 10 frames a
-  // second: every scene plays, with no real time spent.
-  TempDir t;
-  RunResult r = runCommand(kTool + " capture --null --fps 10 --data " + demoArchive(), t.path(), {}, 1800);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("frames at 10 fps"), std::string::npos) << r.err;
-  EXPECT_FALSE(sanitizerSpoke(r.err)) << r.err;
 }
 
 }  // namespace

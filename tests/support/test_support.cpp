@@ -15,6 +15,8 @@
 #include <stdexcept>
 
 #include "art/soundtrack.h"
+#include "audio/music.h"
+#include "platform/mp3.h"
 #include "shell/demo.h"
 
 // Every test program hosts the scenes and the music the way the demo does:
@@ -77,6 +79,11 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+bool sanitizerSpoke(const std::string& err) {
+  return err.find("AddressSanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos ||
+         err.find("LeakSanitizer") != std::string::npos;
+}
+
 std::string sharedDir() {
   struct stat st;
   return stat(KELVRA_SHARED_DIR, &st) == 0 ? KELVRA_SHARED_DIR : "";
@@ -95,4 +102,27 @@ const std::vector<uint8_t>& smallMp3() {
     return out;
   }();
   return mp3;
+}
+
+std::vector<int16_t> demoMusicSamples(size_t frames) {
+  std::vector<PackEntryInfo> entries;
+  std::string error;
+  if (!readPackDirectory(demoArchive(), &entries, &error)) return {};
+  for (const auto& e : entries) {
+    if (e.name != kMusicPath) continue;
+    std::vector<uint8_t> bytes;
+    if (!readFileRange(demoArchive().c_str(), e.offset, e.size, &bytes, &error)) return {};
+    Mp3Decoder mp3;
+    if (!mp3.open(std::move(bytes)) || mp3.channels() != 2) return {};
+    std::vector<int16_t> pcm(frames * 2);
+    size_t got = 0;
+    while (got < pcm.size()) {
+      size_t n = mp3.read(reinterpret_cast<uint8_t*>(pcm.data() + got), (pcm.size() - got) * sizeof(int16_t));
+      if (n == 0) break;
+      got += n / sizeof(int16_t);
+    }
+    pcm.resize(got);
+    return pcm;
+  }
+  return {};
 }

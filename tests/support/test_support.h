@@ -35,6 +35,10 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> readFile(const std::string& path);
 
+// Whether AddressSanitizer or UndefinedBehaviorSanitizer reported anything
+// in a program's standard error.
+bool sanitizerSpoke(const std::string& err);
+
 // The shared fixtures folder, or "" when it is not there.
 std::string sharedDir();
 
@@ -43,3 +47,8 @@ inline std::string demoArchive() { return KELVRA_TEST_DATA; }
 
 // A short MP3 (a few seconds of tone), made with the soundtrack encoder.
 const std::vector<uint8_t>& smallMp3();
+
+// The first `frames` stereo sample frames (interleaved: two values each) of
+// the music in the demo's generated archive, decoded by libmpg123 as the demo
+// decodes it. Fewer when the song is shorter; empty when it cannot be read.
+std::vector<int16_t> demoMusicSamples(size_t frames);

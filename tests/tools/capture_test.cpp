@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/support/test_support.h"
@@ -20,141 +22,266 @@ namespace {
 
 const std::string kTool = KELVRA_TOOL;
 
-// A coarse picture of a frame: the mean colour of each cell of a 16 x 12
-// grid. Mesa's rounding moves these by a unit or two; a moved sprite moves
-// some cell by much more.
+// A coarse picture of a frame: the mean colour of each cell of a grid, by
+// default 40 x 30 cells, 20 x 20 pixels each at 800 x 600.
+// The same build draws the same pixels on every run; between builds and
+// drivers Mesa's rounding moves a cell's mean by a unit or two, while a frame
+// moved by two pixels moves the cells along its edges by 15 or more, and a
+// moved sprite moves some cell by much more.
 using Signature = std::vector<int>;
-constexpr int kCols = 16, kRows = 12, kTolerance = 6;
+constexpr int kCols = 40, kRows = 30, kTolerance = 6;
+// Pictures drawn at another size, or through a lossy codec, are compared on
+// 50 x 50 pixel cells, where resampling averages out.
+constexpr int kCoarseCols = 16, kCoarseRows = 12;
 
-Signature signature(int w, int h, const std::vector<uint8_t>& rgba) {
-  Signature s(kCols * kRows * 3, 0);
+Signature signature(int w, int h, const std::vector<uint8_t>& rgba, int cols = kCols, int rows = kRows) {
+  Signature s(cols * rows * 3, 0);
   std::vector<long> sum(s.size(), 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      int cell = (y * kRows / h) * kCols + x * kCols / w;
+      int cell = (y * rows / h) * cols + x * cols / w;
       for (int c = 0; c < 3; ++c) sum[cell * 3 + c] += rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
     }
-  const long perCell = static_cast<long>(w / kCols) * (h / kRows);
+  const long perCell = static_cast<long>(w / cols) * (h / rows);
   for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int>(sum[i] / perCell);
   return s;
 }
 
-int distance(const Signature& a, const Signature& b) {
+// The largest difference of one cell's channel, and which cell it is.
+struct Difference {
   int worst = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-  return a.size() == b.size() ? worst : 255;
+  int cell = -1;
+};
+
+Difference difference(const Signature& a, const Signature& b) {
+  Difference d;
+  if (a.size() != b.size()) return {255, -1};
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i] - b[i]) > d.worst) d = {std::abs(a[i] - b[i]), static_cast<int>(i / 3)};
+  return d;
 }
 
-Signature signatureOf(const std::string& png) {
-  int w, h;
+int distance(const Signature& a, const Signature& b) { return difference(a, b).worst; }
+
+// The picture moved by (dx, dy) pixels, its edge rows and columns repeated.
+std::vector<uint8_t> shifted(int w, int h, const std::vector<uint8_t>& rgba, int dx, int dy) {
+  std::vector<uint8_t> out(rgba.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::clamp(x - dx, 0, w - 1), sy = std::clamp(y - dy, 0, h - 1);
+      std::memcpy(&out[(static_cast<size_t>(y) * w + x) * 4], &rgba[(static_cast<size_t>(sy) * w + sx) * 4], 4);
+    }
+  return out;
+}
+
+struct Picture {
+  int w = 0, h = 0;
   std::vector<uint8_t> rgba;
+};
+
+Picture readPicture(const std::string& png) {
+  Picture p;
   std::string error;
-  if (!readPngRgba(png, &w, &h, &rgba, &error)) ADD_FAILURE() << error;
-  return signature(w, h, rgba);
+  if (!readPngRgba(png, &p.w, &p.h, &p.rgba, &error)) ADD_FAILURE() << error;
+  return p;
 }
 
 RunResult capture(const std::string& dir, const std::string& args) {
   return runCommand(kTool + " capture --data " + demoArchive() + " " + args, dir, {}, 1200);
 }
 
-TEST(CaptureTest, TwoCapturesOfTheSameSpanAreIdentical) {
-  TempDir t;
-  // 5 fps over the first minute: the title and most of the garden.
-  for (const char* run : {"a", "b"}) {
-    RunResult r = capture(t.path(), std::string("--fps 5 --end 60 --frames ") + run);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  size_t frames = 0, differing = 0;
-  for (const auto& entry : fs::directory_iterator(t.file("a"))) {
-    std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".png") continue;
-    ++frames;
-    if (readFile(entry.path().string()) != readFile(t.file("b/" + name))) ++differing;
-  }
-  EXPECT_EQ(frames, 300u);
-  EXPECT_EQ(differing, 0u);
-  EXPECT_EQ(readFile(t.file("a/audio.wav")), readFile(t.file("b/audio.wav")));
+// "index hash" lines, then "audio hash".
+std::vector<std::string> lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
-TEST(CaptureTest, TheWavHoldsExactlyTheFramesShareOfSamples) {
-  // Broadcast rates run at exactly N * 1000 / 1001 frames per second:
-  // 30 frames at 29.97 last 1.001 s, floor(30 * 44100 * 1001 / 30000) samples.
+TEST(CaptureTest, TwoCapturesOfTheSameSpanAreIdentical) {
+  TempDir t;
+  // 5 fps over the first minute: the title and most of the garden, every
+  // frame read back and hashed, and the sound.
+  for (const char* run : {"a.txt", "b.txt"}) {
+    RunResult r = capture(t.path(), std::string("--fps 5 --end 60 --hashes ") + run);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  const std::vector<std::string> a = lines(t.file("a.txt")), b = lines(t.file("b.txt"));
+  ASSERT_EQ(a.size(), 301u);
+  EXPECT_EQ(a.back().rfind("audio ", 0), 0u) << a.back();
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) EXPECT_EQ(a[i], b[i]);
+  // The hashes follow the pixels: the title's fades and the garden's
+  // insects make most frames differ from the one before.
+  std::set<std::string> distinct;
+  for (size_t i = 0; i + 1 < a.size(); ++i) distinct.insert(a[i].substr(a[i].find(' ')));
+  EXPECT_GT(distinct.size(), 100u);
+}
+
+TEST(CaptureTest, TheWavIsTheMusicUpToTheLastFramesShare) {
+  // Frame n ends at sample floor((n + 1) * 44100 * den / num): 13 fps does
+  // not divide 44,100, so there the shares are rounded and the total is not a
+  // multiple of any one share. Broadcast rates run at exactly N * 1000 / 1001
+  // frames per second: 30 frames at 29.97 last 1.001 s.
   struct Case {
     const char* fps;
-    double end;
+    const char* end;
     long frames;
     uint32_t samples;
-  } cases[] = {{"7", 3.0, 21, 132300}, {"60", 1.0, 60, 44100}, {"24", 0.5, 12, 22050},
-               {"29.97", 1.0, 30, 44144}, {"30000/1001", 1.0, 30, 44144}, {"59.94", 0.5, 30, 22072}};
+  } cases[] = {{"7", "3", 21, 132300},     {"60", "1", 60, 44100},          {"24", "0.5", 12, 22050},
+               {"13", "0.5", 7, 23746},    {"29.97", "1", 30, 44144},       {"30000/1001", "1", 30, 44144},
+               {"59.94", "0.5", 30, 22072}};
+  const std::vector<int16_t> song = demoMusicSamples(132300);
+  ASSERT_EQ(song.size(), 2u * 132300) << "the archive's music did not decode";
   for (const auto& c : cases) {
     TempDir t;
-    RunResult r = capture(t.path(), std::string("--fps ") + c.fps + " --end " + std::to_string(c.end) +
-                                        " --frames out");
+    RunResult r = capture(t.path(), std::string("--fps ") + c.fps + " --end " + c.end + " --frames out");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> wav = readFile(t.file("out/audio.wav"));
     ASSERT_GE(wav.size(), 44u);
     const uint32_t dataBytes = wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<uint32_t>(wav[43]) << 24;
     EXPECT_EQ(dataBytes, wav.size() - 44);
-    EXPECT_EQ(dataBytes / 4, c.samples) << c.fps;
+    ASSERT_EQ(dataBytes / 4, c.samples) << c.fps;
+    // The music from its first sample, not from some frame into it.
+    size_t firstDifference = song.size();
+    for (size_t i = 0; i < 2u * c.samples; ++i)
+      if (static_cast<int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8) != song[i]) {
+        firstDifference = i;
+        break;
+      }
+    EXPECT_EQ(firstDifference, song.size()) << c.fps << " fps: differs from the song at sample " << firstDifference / 2;
     size_t pngs = 0;
     for (const auto& e : fs::directory_iterator(t.file("out"))) pngs += e.path().extension() == ".png";
     EXPECT_EQ(pngs, static_cast<size_t>(c.frames)) << c.fps;
   }
 }
 
-// Frames of a 60 fps capture that the project has looked at, one or more
-// per scene. KELVRA_UPDATE_GOLDEN=1 records them anew.
-const std::string kGolden = std::string(KELVRA_SOURCE_DIR) + "/tests/golden/capture60.txt";
-const int kGoldenFrames[] = {239, 599, 899, 1559, 1799, 2399, 3599, 4199, 4799, 5399, 5999, 6599, 6899,
-                             7499, 7979, 8579, 8999, 9359};
+// Frames of the whole demo captured at 10 fps that show each scene's
+// content, three or four a scene; the project has looked at every one.
+// KELVRA_UPDATE_GOLDEN=1 records them anew and lists what changed.
+const std::string kGolden = std::string(KELVRA_SOURCE_DIR) + "/tests/golden/capture10.txt";
+const std::string kGoldenHeader = "# fps 10, mean RGB of 40 x 30 cells of 20 x 20 pixels";
+const int kGoldenFrames[] = {
+    79,   169,  229,         // title: the logo, the title over its rays, with its subtitle
+    414,  499,  644,         // garden: leaves and ladybirds, the name, the walker and the fly
+    699,  749,  959,         // comic: the skyline, two panels with their balloons
+    1034, 1079, 1174, 1209,  // flare: the burst, the flash, the names, the figure
+    1239, 1309, 1414,        // greetings: three slides
+    1469, 1529, 1569,        // ending: the cup, the heart with the credit, the last card
+};
 
-TEST(CaptureTest, FramesMatchTheRecordedPictures) {
+// "16.9 s": where frame n of a 10 fps capture is.
+std::string at(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", n / 10.0);
+  return text;
+}
+
+std::map<int, Signature> readGolden(std::string* header) {
+  std::map<int, Signature> golden;
+  std::ifstream in(kGolden);
+  std::string line;
+  if (in && std::getline(in, line)) *header = line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    int n;
+    if (!(ls >> n)) continue;
+    Signature s;
+    for (int v; ls >> v;) s.push_back(v);
+    golden[n] = s;
+  }
+  return golden;
+}
+
+// Says, frame by frame, what a re-recording changes, and writes the file.
+std::string rerecord(const std::map<int, Signature>& now) {
+  std::string header;
+  const std::map<int, Signature> before = readGolden(&header);
+  std::ostringstream report;
+  int changed = 0;
+  if (header != kGoldenHeader) report << "  the format changed: every frame is recorded anew\n";
+  for (const auto& [n, s] : now) {
+    auto old = before.find(n);
+    if (old == before.end()) {
+      report << "  frame " << n << " (" << at(n) << "): new\n";
+      ++changed;
+      continue;
+    }
+    Difference d = difference(s, old->second);
+    if (d.worst == 0) continue;
+    ++changed;
+    report << "  frame " << n << " (" << at(n) << "): changed by up to " << d.worst;
+    if (d.cell >= 0) report << " at pixels (" << d.cell % kCols * 20 << ", " << d.cell / kCols * 20 << ")";
+    report << (d.worst > kTolerance ? ", beyond the tolerance\n" : ", within the tolerance\n");
+  }
+  for (const auto& [n, s] : before)
+    if (!now.count(n)) report << "  frame " << n << ": dropped\n", ++changed;
+  std::error_code ec;
+  fs::create_directories(fs::path(kGolden).parent_path(), ec);
+  std::ofstream out(kGolden);
+  out << kGoldenHeader << '\n';
+  for (const auto& [n, s] : now) {
+    out << n;
+    for (int v : s) out << ' ' << v;
+    out << '\n';
+  }
+  out.close();
+  if (!out) ADD_FAILURE() << "could not write " << kGolden;
+  std::ostringstream all;
+  all << "RE-RECORDED " << kGolden << ": " << changed << " of " << now.size() << " frames changed\n" << report.str();
+  return all.str();
+}
+
+// One pass over the whole demo on a fixed step: the real main loop,
+// sequencer and scenes play every scene to its end (in the sanitizer build
+// under AddressSanitizer and UndefinedBehaviorSanitizer), and the frames
+// that show each scene's content match their recorded signatures.
+TEST(CaptureTest, WholeDemoOnAFixedStepMatchesTheRecordedPictures) {
   TempDir t;
   std::string pick;
   for (int n : kGoldenFrames) pick += (pick.empty() ? "" : ",") + std::to_string(n);
-  RunResult r = capture(t.path(), "--fps 60 --end 156.1 --frames f --pick " + pick);
+  RunResult r = capture(t.path(), "--fps 10 --frames f --pick " + pick);
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("1616 frames at 10 fps"), std::string::npos) << r.err;
+  EXPECT_FALSE(sanitizerSpoke(r.err)) << r.err;
+
   std::map<int, Signature> now;
   for (int n : kGoldenFrames) {
     char name[64];
     std::snprintf(name, sizeof name, "f/frame_%06d.png", n);
-    now[n] = signatureOf(t.file(name));
+    Picture p = readPicture(t.file(name));
+    now[n] = signature(p.w, p.h, p.rgba);
+    // Each chosen frame has enough in it that the signature sees it moved
+    // by two pixels, either way, with room to spare.
+    EXPECT_GE(distance(now[n], signature(p.w, p.h, shifted(p.w, p.h, p.rgba, 2, 0))), 2 * kTolerance) << n;
+    EXPECT_GE(distance(now[n], signature(p.w, p.h, shifted(p.w, p.h, p.rgba, 0, 2))), 2 * kTolerance) << n;
   }
   if (std::getenv("KELVRA_UPDATE_GOLDEN")) {
-    std::ofstream out(kGolden);
-    for (const auto& [n, s] : now) {
-      out << n;
-      for (int v : s) out << ' ' << v;
-      out << '\n';
-    }
-    GTEST_SKIP() << "recorded " << kGolden;
+    const std::string report = rerecord(now);
+    std::fprintf(stderr, "\n********\n%s********\n", report.c_str());
+    GTEST_SKIP() << report;
   }
-  std::ifstream in(kGolden);
-  ASSERT_TRUE(in) << "no recorded pictures at " << kGolden;
-  std::string line;
-  size_t compared = 0;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    int n;
-    ls >> n;
-    Signature want;
-    for (int v; ls >> v;) want.push_back(v);
-    ASSERT_TRUE(now.count(n)) << "frame " << n;
-    EXPECT_LE(distance(now[n], want), kTolerance) << "frame " << n;
-    ++compared;
+  std::string header;
+  const std::map<int, Signature> golden = readGolden(&header);
+  ASSERT_EQ(header, kGoldenHeader) << kGolden << " is missing or in another format; KELVRA_UPDATE_GOLDEN=1 records it";
+  for (int n : kGoldenFrames) {
+    auto want = golden.find(n);
+    ASSERT_NE(want, golden.end()) << "frame " << n << " is not recorded";
+    Difference d = difference(now[n], want->second);
+    EXPECT_LE(d.worst, kTolerance) << "frame " << n << " (" << at(n) << ") differs by " << d.worst
+                                   << " at pixels (" << d.cell % kCols * 20 << ", " << d.cell / kCols * 20 << ")";
   }
-  EXPECT_EQ(compared, std::size(kGoldenFrames));
+  EXPECT_EQ(golden.size(), std::size(kGoldenFrames)) << "recorded frames that are no longer compared";
 }
 
 TEST(CaptureTest, TheToleranceStillCatchesAMovedSprite) {
-  // A garden frame, and the same frame with a 64-pixel patch (one insect's
-  // size) moved 48 pixels to the side.
+  // A garden frame with its insects out, and the same frame with a 64-pixel
+  // patch (one insect's size) moved 48 pixels to the side.
   TempDir t;
-  ASSERT_EQ(runCommand(kTool + " render --at 40 --data " + demoArchive() + " -o f.png", t.path(), {}, 600).status, 0);
-  int w, h;
-  std::vector<uint8_t> rgba;
-  std::string error;
-  ASSERT_TRUE(readPngRgba(t.file("f.png"), &w, &h, &rgba, &error)) << error;
+  const std::string render = kTool + " render --scene 1 --time 15.4 --data " + demoArchive();
+  ASSERT_EQ(runCommand(render + " -o f.png", t.path(), {}, 600).status, 0);
+  Picture p = readPicture(t.file("f.png"));
+  const int w = p.w, h = p.h;
+  const std::vector<uint8_t>& rgba = p.rgba;
   Signature original = signature(w, h, rgba);
   // The patch with the most detail: where a sprite sits.
   int bestX = 0, bestY = 0;
@@ -176,9 +303,10 @@ TEST(CaptureTest, TheToleranceStillCatchesAMovedSprite) {
       for (int c = 0; c < 4; ++c)
         moved[((bestY + j) * w + bestX + 48 + i) * 4 + c] = rgba[((bestY + j) * w + bestX + i) * 4 + c];
   EXPECT_GT(distance(original, signature(w, h, moved)), kTolerance);
-  // ... while the same frame captured again stays within it.
-  ASSERT_EQ(runCommand(kTool + " render --at 40 --data " + demoArchive() + " -o g.png", t.path(), {}, 600).status, 0);
-  EXPECT_LE(distance(original, signatureOf(t.file("g.png"))), kTolerance);
+  // ... while the same frame drawn again stays within it.
+  ASSERT_EQ(runCommand(render + " -o g.png", t.path(), {}, 600).status, 0);
+  Picture again = readPicture(t.file("g.png"));
+  EXPECT_LE(distance(original, signature(again.w, again.h, again.rgba)), kTolerance);
 }
 
 // render --at reaches its frame without drawing the ones before it; what it
@@ -274,7 +402,9 @@ TEST(CaptureTest, BiggerSizesDrawThePictureBetweenBlackBars) {
   EXPECT_EQ(big.brightestIn(1680, 1920), 0);
   EXPECT_GT(big.brightestIn(240, 250), 0);  // the picture reaches the bars
   const Rgba picture = big.crop(240, 1440);
-  EXPECT_LE(distance(signature(picture.w, picture.h, picture.px), signature(small.w, small.h, small.px)), kTolerance);
+  EXPECT_LE(distance(signature(picture.w, picture.h, picture.px, kCoarseCols, kCoarseRows),
+                     signature(small.w, small.h, small.px, kCoarseCols, kCoarseRows)),
+            kTolerance);
 
   // A video at that size, with its sound; its frame at 0.5 s against the
   // default capture's.
@@ -295,7 +425,8 @@ TEST(CaptureTest, BiggerSizesDrawThePictureBetweenBlackBars) {
   EXPECT_LE(bigFrame.brightestIn(0, 236), 8);
   EXPECT_LE(bigFrame.brightestIn(1684, 1920), 8);
   const Rgba inner = bigFrame.crop(240, 1440);
-  EXPECT_LE(distance(signature(inner.w, inner.h, inner.px), signature(smallFrame.w, smallFrame.h, smallFrame.px)),
+  EXPECT_LE(distance(signature(inner.w, inner.h, inner.px, kCoarseCols, kCoarseRows),
+                     signature(smallFrame.w, smallFrame.h, smallFrame.px, kCoarseCols, kCoarseRows)),
             kTolerance);
 }
 
