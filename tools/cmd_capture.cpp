@@ -11,6 +11,8 @@
 
 #include "tools/command.h"
 #include "capture/capture.h"
+#include "tools/lib/frame_args.h"
+#include "tools/lib/outputs.h"
 #include "tools/lib/png.h"
 #include "capture/process.h"
 
@@ -52,43 +54,81 @@ class Progress {
   bool tty_;
 };
 
-void onInterrupt(int) { stopCapture(); }
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) {
+  interrupted = 1;
+  stopCapture();
+}
 
-int capture(const std::vector<std::string>& args) {
+std::string clock(double seconds) {
+  char text[32];
+  const int whole = static_cast<int>(seconds);
+  std::snprintf(text, sizeof text, "%d:%05.2f", whole / 60, seconds - whole / 60 * 60);
+  return text;
+}
+
+// Names for the intermediate files beside the output: hidden, and never
+// shown to the user.
+std::string scratchName(const std::string& out, const std::string& suffix) {
+  const fs::path path(out);
+  return (path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()) + suffix))
+      .string();
+}
+
+cli::Parser captureParser() {
+  cli::Parser p("kelvra-tool capture",
+                "(-o OUT.mp4 | --frames DIR [--pick N,N,...] | --null) [--fps RATE] [--end TIME] [--data FILE]",
+                "Play the demo on a virtual clock, frame-exact, into a video (H.264 and AAC through ffmpeg), or "
+                "into PNG frames and a WAV.");
+  p.option("output", 'o', "OUT.mp4", "the video to write (.mp4, .mkv or .mov)")
+      .option("frames", 0, "DIR", "write frame_NNNNNN.png and audio.wav into DIR instead of a video")
+      .option("pick", 0, "N,N,...", "with --frames: write only these frame numbers (0 is the first)")
+      .flag("null", 0, "write nothing: play and time the capture only")
+      .option("fps", 0, "RATE", "frames per second: a whole number, 29.97, 59.94, 23.976 or N/M", "60")
+      .option("end", 0, "TIME", "stop at this demo time, seconds or M:SS (default: the demo's end)")
+      .flag("force", 'f', "replace OUT.mp4, or write into a DIR that is not empty");
+  declareData(p);
+  p.note("An existing OUT.mp4, or a DIR that holds files, is never written over without --force. Ctrl-C stops "
+         "the capture and still leaves a playable file; the status is then 130.");
+  return p;
+}
+
+int capture(const cli::Parser& p) {
   CaptureOptions options;
-  std::string out, framesDir;
-  bool null = false;
+  const std::string out = p.value("output"), framesDir = p.value("frames");
+  const bool null = p.has("null"), force = p.has("force");
+  const int outputs = (p.has("output") ? 1 : 0) + (p.has("frames") ? 1 : 0) + (null ? 1 : 0);
+  if (outputs == 0) return p.usageError("give --output FILE, --frames DIR or --null");
+  if (outputs > 1) return p.usageError("--output, --frames and --null are different outputs; give one");
+  cli::Rational fps{60, 1};
+  if (!p.rate("fps", &fps) || !p.time("end", cli::Zero::Refused, &options.endSeconds)) return cli::kUsage;
+  const double length = demoLengthSeconds();
+  if (options.endSeconds > length)
+    return p.usageError("--end " + p.value("end") + " is after the demo's end (" + clock(length) + ")");
+  options.fps = static_cast<int>(fps.num);
   std::set<int64_t> picked;  // with --frames: only these frame numbers
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool hasValue = i + 1 < args.size();
-    try {
-      if (a == "-o" && hasValue) out = args[++i];
-      else if (a == "--fps" && hasValue) options.fps = std::stoi(args[++i]);
-      else if (a == "--end" && hasValue) options.endSeconds = std::stod(args[++i]);
-      else if (a == "--frames" && hasValue) framesDir = args[++i];
-      else if (a == "--data" && hasValue) options.data = args[++i];
-      else if (a == "--null") null = true;
-      else if (a == "--pick" && hasValue) {
-        for (size_t at = 0, comma; at <= args[i + 1].size(); at = comma + 1) {
-          comma = args[i + 1].find(',', at);
-          if (comma == std::string::npos) comma = args[i + 1].size();
-          picked.insert(std::stoll(args[i + 1].substr(at, comma - at)));
-        }
-        ++i;
-      }
-      else return toolError("capture", "unexpected argument " + a);
-    } catch (const std::exception&) {
-      return toolError("capture", "bad value for " + a);
+  if (p.has("pick")) {
+    if (framesDir.empty()) return p.usageError("--pick goes with --frames DIR");
+    const std::string list = p.value("pick");
+    for (size_t at = 0, comma; at <= list.size(); at = comma + 1) {
+      comma = list.find(',', at);
+      if (comma == std::string::npos) comma = list.size();
+      int64_t n = 0;
+      std::string why;
+      if (!cli::parseInteger(list.substr(at, comma - at), 0, 100000000, &n, &why))
+        return p.usageError("--pick: " + why);
+      picked.insert(n);
     }
   }
-  if (options.fps < 1 || options.fps > 1000) return toolError("capture", "--fps must be between 1 and 1000");
-  if (!picked.empty() && framesDir.empty()) return toolError("capture", "--pick goes with --frames DIR");
-  if (out.empty() && framesDir.empty() && !null)
-    return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
-                                "[--data FILE]");
-  if (!fs::exists(options.data)) return toolError("capture", "no archive at " + options.data);
-  const bool video = !out.empty() && framesDir.empty() && !null;
+  options.data = p.value("data");
+  const bool video = !out.empty();
+  if (video) {
+    if (int rc = checkOutputPath(p, out, {{".mp4", ".mkv", ".mov"}, "a video", false}, force); rc != cli::kRun)
+      return rc;
+  } else if (!framesDir.empty()) {
+    if (int rc = checkOutputFolder(p, framesDir, force); rc != cli::kRun) return rc;
+  }
+  if (int rc = checkArchivePath(p, options.data); rc != cli::kRun) return rc;
   if (video && !programOnPath("ffmpeg"))
     return toolError("capture", "ffmpeg not found: install it (apt-get install ffmpeg), or use --frames DIR to "
                                 "write PNG frames and a WAV instead");
@@ -100,17 +140,26 @@ int capture(const std::vector<std::string>& args) {
   }
 
   // Video goes to ffmpeg as raw frames, then gets the music in a second,
-  // quick pass; an interrupted capture still ends as a playable file.
-  const std::string videoTmp = out + ".video.mkv", wavTmp = out + ".audio.wav";
+  // quick pass; an interrupted capture still ends as a playable file. Both
+  // passes write scratch files that go on every path out.
+  const std::string videoTmp = scratchName(out, ".video.mkv"), wavTmp = scratchName(out, ".audio.wav"),
+                    muxTmp = scratchName(out, fs::path(out).extension().string());
+  auto cleanUp = [&] {
+    if (!video) return;
+    std::remove(videoTmp.c_str());
+    std::remove(wavTmp.c_str());
+    std::remove(muxTmp.c_str());
+  };
   ChildWithPipe encoder;
   if (video) {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pixel_format", "rgb24", "-video_size", "800x600", "-framerate",
-                                     std::to_string(options.fps), "-i", "pipe:0", "-vf", "vflip", "-c:v", "libx264",
-                                     "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", videoTmp};
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "800x600", "-framerate",
+                                     fps.text(), "-i", "pipe:0", "-vf", "vflip", "-c:v", "libx264", "-preset",
+                                     "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", safeArgument(videoTmp)};
     if (!spawnWithPipe(argv, &encoder, &error)) return toolError("capture", error);
   }
 
+  // Kept through the music pass too: a second Ctrl-C must not leave the
+  // scratch files behind.
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGPIPE, SIG_IGN);
   const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * options.fps + 0.5)
@@ -140,31 +189,49 @@ int capture(const std::vector<std::string>& args) {
   });
   progress.update(result.frames, 6, true);
   progress.finish();
-  std::signal(SIGINT, SIG_DFL);
 
   if (video) {
     int rc = finishChild(&encoder);
-    if (failed || rc != 0) return toolError("capture", error.empty() ? "ffmpeg failed encoding the frames" : error);
-    if (!writeWav(wavTmp, result.audio, &error)) return toolError("capture", error);
-    rc = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", videoTmp, "-i", wavTmp,
-                     "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags",
-                     "+faststart", out});
-    std::remove(videoTmp.c_str());
-    std::remove(wavTmp.c_str());
-    if (rc != 0) return toolError("capture", "ffmpeg failed adding the music");
+    if (failed || rc != 0) {
+      cleanUp();
+      return toolError("capture", error.empty() ? "ffmpeg failed encoding the frames" : error);
+    }
+    if (result.frames == 0) {
+      cleanUp();
+      return toolError("capture", "no frame was captured; nothing written");
+    }
+    if (!writeWav(wavTmp, result.audio, &error)) {
+      cleanUp();
+      return toolError("capture", "cannot write the music for " + out);
+    }
+    rc = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", safeArgument(videoTmp),
+                     "-i", safeArgument(wavTmp), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a",
+                     "192k", "-movflags", "+faststart", safeArgument(muxTmp)});
+    if (rc != 0 || std::rename(muxTmp.c_str(), out.c_str()) != 0) {
+      cleanUp();
+      return toolError("capture", rc != 0 ? "ffmpeg failed adding the music" : "cannot write " + out);
+    }
+    cleanUp();
   } else if (!framesDir.empty()) {
     if (failed) return toolError("capture", error);
     if (!writeWav((fs::path(framesDir) / "audio.wav").string(), result.audio, &error))
       return toolError("capture", error);
   }
-  std::fprintf(stderr, "%lld frames at %d fps (%.2f s of demo)%s%s\n", static_cast<long long>(result.frames),
-               options.fps, static_cast<double>(result.frames) / options.fps, video ? " -> " : "",
-               video ? out.c_str() : "");
+  std::signal(SIGINT, SIG_DFL);
+  const double seconds = static_cast<double>(result.frames) / options.fps;
+  const std::string where = video ? " -> " + out : !framesDir.empty() ? " -> " + framesDir : "";
+  if (interrupted) {
+    std::fprintf(stderr, "interrupted: %lld frames at %s fps, %s of the demo's %s%s\n",
+                 static_cast<long long>(result.frames), fps.text().c_str(), clock(seconds).c_str(),
+                 clock(length).c_str(), where.c_str());
+    return cli::kInterrupted;
+  }
+  std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s\n", static_cast<long long>(result.frames),
+               fps.text().c_str(), seconds, where.c_str());
   return result.status == 0 ? 0 : 1;
 }
 
-ToolCommandRegistrar captureCommand(
-    {"capture", "-o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR [--pick N,N,...]] [--data FILE] [--null]",
-     "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg), or PNG frames and a WAV", capture});
+ToolCommandRegistrar captureCommand({"capture", "play the demo on a virtual clock into a video, or PNG frames and a "
+                                     "WAV", captureParser, capture});
 
 }  // namespace

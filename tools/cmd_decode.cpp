@@ -12,7 +12,9 @@
 #include "assets/pcx.h"
 #include "assets/sgi.h"
 #include "assets/tga.h"
+#include "capture/scene_runner.h"
 #include "tools/command.h"
+#include "tools/lib/outputs.h"
 #include "tools/lib/png.h"
 
 namespace fs = std::filesystem;
@@ -45,14 +47,21 @@ bool splitSource(const std::string& source, std::string* archive, std::string* e
   return false;
 }
 
-int decode(const std::vector<std::string>& args) {
-  std::string source, out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
-    else if (source.empty() && !args[i].empty() && args[i][0] != '-') source = args[i];
-    else return toolError("decode", "unexpected argument " + args[i]);
-  }
-  if (source.empty() || out.empty()) return toolError("decode", "usage: kelvra-tool decode SOURCE -o OUT.png");
+cli::Parser decodeParser() {
+  cli::Parser p("kelvra-tool decode", "SOURCE -o OUT.png [--force]",
+                "Decode an image with the demo's own decoders and write it as an upright PNG.");
+  p.positional("SOURCE", "an image file (.pcx, .tga, .sgi/.rgb/.rgba/.bw), or ARCHIVE:ENTRY for an image inside "
+                         "an archive")
+      .option("output", 'o', "OUT.png", "the PNG to write; - for standard output (required)")
+      .flag("force", 'f', "replace OUT.png if it exists")
+      .note("An existing OUT.png is never replaced without --force.");
+  return p;
+}
+
+int decode(const cli::Parser& p) {
+  const std::string source = p.positionals()[0], out = p.value("output");
+  if (!p.has("output")) return p.usageError("--output OUT.png is required");
+  if (int rc = checkOutputPath(p, out, {{".png"}, "PNG", true}, p.has("force")); rc != cli::kRun) return rc;
 
   std::string archive, entry;
   const bool fromArchive = splitSource(source, &archive, &entry);
@@ -69,9 +78,15 @@ int decode(const std::vector<std::string>& args) {
   }
 
   // SGI failures print their own one-line reason and end with status 1.
-  const int id = format == Format::Pcx   ? loadPcx(path.c_str(), fromArchive)
-                 : format == Format::Tga ? loadTga(path.c_str(), fromArchive)
-                                         : loadSgi(path.c_str(), 0);
+  // Whatever the decoders say goes to standard error: standard output may
+  // be carrying the PNG.
+  int id;
+  {
+    StdoutToStderr quiet;
+    id = format == Format::Pcx   ? loadPcx(path.c_str(), fromArchive)
+         : format == Format::Tga ? loadTga(path.c_str(), fromArchive)
+                                 : loadSgi(path.c_str(), 0);
+  }
   if (id < 0) return toolError("decode", source + ": " + imageErrorText(id));
 
   const ImageRecord& image = *imageTable[id];
@@ -84,13 +99,13 @@ int decode(const std::vector<std::string>& args) {
                        rows.begin() + (image.height - 1 - y) * rowBytes);
   std::string error;
   if (!writePng(out, image.width, image.height, channels, rows.data(), &error)) return toolError("decode", error);
-  std::printf("%s: %d x %d %s\n", out.c_str(), image.width, image.height, channels == 4 ? "RGBA" : "RGB");
+  std::fprintf(stderr, "%s: %d x %d %s\n", out == "-" ? "standard output" : out.c_str(), image.width, image.height,
+               channels == 4 ? "RGBA" : "RGB");
   freeImage(id);
   return 0;
 }
 
-const ToolCommandRegistrar registrar({"decode", "SOURCE -o OUT.png",
-                                      "decode an image file or ARCHIVE:ENTRY with the demo's decoders into a PNG",
+const ToolCommandRegistrar registrar({"decode", "decode an image (a file or ARCHIVE:ENTRY) into a PNG", decodeParser,
                                       decode});
 
 }  // namespace

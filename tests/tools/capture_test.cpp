@@ -190,10 +190,11 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   EXPECT_NE(probe.out.find("height=600"), std::string::npos);
   EXPECT_NE(probe.out.find("r_frame_rate=60/1"), std::string::npos) << probe.out;
   EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
-  EXPECT_FALSE(fs::exists(t.file("out.mp4.video.mkv")));
+  // Only the video is left: the intermediate files are gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
 }
 
-TEST(CaptureTest, CtrlCLeavesAPlayableFile) {
+TEST(CaptureTest, CtrlCLeavesAPlayableFileAndSaysHowMuchItHolds) {
   if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
     GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
@@ -201,7 +202,14 @@ TEST(CaptureTest, CtrlCLeavesAPlayableFile) {
                                     "sleep 4\nkill -INT $pid\nwait $pid\necho status=$?\n");
   RunResult r = runCommand("sh interrupt.sh " + kTool + " " + demoArchive(), t.path(), {}, 300);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("status=0"), std::string::npos) << r.out << readFile(t.file("log")).size();
+  // Interrupted is not success: 128 + SIGINT, and the summary says so.
+  EXPECT_NE(r.out.find("status=130"), std::string::npos) << r.out;
+  const std::vector<uint8_t> log = readFile(t.file("log"));
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("interrupted: "), std::string::npos) << text;
+  EXPECT_NE(text.find(" of the demo's 2:41."), std::string::npos) << text;
+  // interrupt.sh, log and the video; no intermediate files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 3);
   RunResult probe = runCommand("ffprobe -v error -show_entries format=duration -show_entries stream=codec_type "
                                "-of default=noprint_wrappers=1 out.mp4",
                                t.path());

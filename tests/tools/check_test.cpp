@@ -65,7 +65,7 @@ TEST(CheckTest, EachProblemIsNamedByItsPath) {
     const char* what;
     std::function<void(std::vector<PackFile>&)> damage;
     int status;
-    std::string line;  // expected on standard output
+    std::string line;  // expected on standard error
   };
   const Case cases[] = {
       {"a missing image", [](auto& f) { drop(f, "textures/tembrik/segundos.pcx"); }, 1,
@@ -107,23 +107,33 @@ TEST(CheckTest, EachProblemIsNamedByItsPath) {
     std::vector<PackFile> files = tinyArchive();
     c.damage(files);
     RunResult r = checkFiles(t, files);
-    EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
-    // One problem, one line.
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    // One problem, one line, then the verdict with its counts spelled right.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find(c.status ? "(1 error, no warnings)" : "(1 warning)"), std::string::npos) << r.err;
   }
 }
 
 TEST(CheckTest, NotAnArchiveOrNoFileIsAnError) {
   TempDir t;
   writeFile(t.file("junk.dat"), std::string("KCAP and then some bytes"));
-  RunResult junk = runCommand(kTool + " check junk.dat", t.path());
-  EXPECT_EQ(junk.status, 1);
-  EXPECT_NE(junk.out.find("error: junk.dat:"), std::string::npos) << junk.out;
-  RunResult none = runCommand(kTool + " check absent.dat", t.path());
-  EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.out.find("error: absent.dat:"), std::string::npos) << none.out;
-  EXPECT_EQ(runCommand(kTool + " check", t.path()).status, 1);
+  // One line each, naming the file once, with the cause.
+  const struct {
+    std::string args, line;
+  } cases[] = {
+      {"junk.dat", "kelvra-tool check: junk.dat: not an archive"},
+      {"absent.dat", "kelvra-tool check: cannot open absent.dat: No such file or directory"},
+      {"", "kelvra-tool check: cannot open data.dat: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = runCommand(kTool + " check " + c.args, t.path());
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 TEST(CheckTest, MkdataArchivePassesAndHoldsTheGeneratorsBytes) {
@@ -131,8 +141,8 @@ TEST(CheckTest, MkdataArchivePassesAndHoldsTheGeneratorsBytes) {
   RunResult made = runCommand(kTool + " mkdata -o data.dat", t.path());
   ASSERT_EQ(made.status, 0) << made.err;
   RunResult r = runCommand(kTool + " check data.dat", t.path());
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("data.dat: playable (0 warnings)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "data.dat: playable (no warnings)\n");
 
   // The tool's run and an in-process run give the same pictures.
   std::vector<PackEntryInfo> entries;
