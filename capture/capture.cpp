@@ -33,7 +33,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   archiveFileName = data.c_str();
 
   const int64_t endFrame =
-      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps + 0.5);
+      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps / options.fpsDen + 0.5);
   VirtualTimePlatform* self = nullptr;
   auto sink = [&](int64_t index, int w, int h, const std::vector<uint8_t>& rgb) {
     bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex});
@@ -41,7 +41,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   };
   VirtualTimePlatform::ReadBack readBack = options.wanted;
   if (!options.readBack) readBack = [](int64_t) { return false; };
-  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack);
+  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fpsDen);
   self = &vt;
   PcmCaptureAudio audio;
   setPlatform(&vt);
@@ -55,7 +55,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   setAudioLibrary(nullptr);
 
   result.frames = vt.framesPresented();
-  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps)) * 2;
+  const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps, options.fpsDen)) * 2;
   result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));
   result.audio.resize(wanted, 0);
   return result;

@@ -9,7 +9,9 @@
 #include <vector>
 
 struct CaptureOptions {
+  // Frames per second as a ratio: fps / fpsDen (29.97 is 30000 / 1001).
   int fps = 60;
+  int fpsDen = 1;
   double endSeconds = -1;      // stop after this much demo time; < 0: play to the end
   std::string data = "data.dat";
   bool readBack = true;        // false: no pixels (timing, sanitizer runs)

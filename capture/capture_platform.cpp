@@ -6,8 +6,8 @@
 #include "platform/mp3.h"
 #include "platform/qgl.h"
 
-VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack)
-    : ForwardingPlatform(inner), fps_(fps), sink_(std::move(sink)), readBack_(std::move(readBack)) {}
+VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack, int fpsDen)
+    : ForwardingPlatform(inner), fps_(fps), fpsDen_(fpsDen), sink_(std::move(sink)), readBack_(std::move(readBack)) {}
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
                                        int width, int height) {
@@ -43,7 +43,8 @@ int VirtualTimePlatform::messageBox(const char*, const char*, uint32_t) { return
 
 void VirtualTimePlatform::queryPerformanceFrequency(int64_t* out) { *out = kTicksPerFrame * fps_; }
 
-void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame; }
+// A frame lasts fpsDen / fps seconds: fpsDen * kTicksPerFrame ticks.
+void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame * fpsDen_; }
 
 int PcmCaptureAudio::init(int, uint32_t, uint32_t, HWND) { return 1; }
 
@@ -88,4 +89,6 @@ int PcmCaptureAudio::streamPlay(uint32_t stream, int, uint32_t) {
   return 1;
 }
 
-int64_t samplesBeforeFrame(int64_t frame, int fps) { return frame * PcmCaptureAudio::kRate / fps; }
+int64_t samplesBeforeFrame(int64_t frame, int fps, int fpsDen) {
+  return frame * PcmCaptureAudio::kRate * fpsDen / fps;
+}

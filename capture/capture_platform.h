@@ -21,7 +21,8 @@ class VirtualTimePlatform : public ForwardingPlatform {
 
   // readBack decides, frame by frame, whether the pixels are read.
   using ReadBack = std::function<bool(int64_t frame)>;
-  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr);
+  // The clock runs at fps / fpsDen frames per second.
+  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr, int fpsDen = 1);
 
   int fps() const { return fps_; }
   int64_t framesPresented() const { return frames_; }
@@ -40,6 +41,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
  private:
   static constexpr int64_t kTicksPerFrame = 1000000;
   int fps_;
+  int fpsDen_ = 1;
   FrameSink sink_;
   ReadBack readBack_;
   int64_t frames_ = 0;
@@ -74,6 +76,7 @@ class PcmCaptureAudio : public AudioLibrary {
   std::string error_;
 };
 
-// Samples (per channel) due before frame n starts: floor(n * 44100 / fps).
+// Samples (per channel) due before frame n starts:
+// floor(n * 44100 * fpsDen / fps), exact at any rational rate.
 // Frame n's own share is samplesBeforeFrame(n + 1) - samplesBeforeFrame(n).
-int64_t samplesBeforeFrame(int64_t frame, int fps);
+int64_t samplesBeforeFrame(int64_t frame, int fps, int fpsDen = 1);

@@ -22,11 +22,11 @@ namespace {
 
 // Frames of a whole run at this rate: the scene durations plus one switching
 // step per scene.
-int64_t expectedFrames(int fps) { return static_cast<int64_t>(161.55 * fps) + 6; }
+int64_t expectedFrames(double fps) { return static_cast<int64_t>(161.55 * fps) + 6; }
 
 class Progress {
  public:
-  Progress(int64_t total, int fps)
+  Progress(int64_t total, double fps)
       : total_(total), fps_(fps), start_(std::chrono::steady_clock::now()), tty_(isatty(2)) {}
   // On a terminal the bar redraws in place; into a log it is a line per tenth.
   void update(int64_t frame, int scene, bool force = false) {
@@ -49,7 +49,7 @@ class Progress {
 
  private:
   int64_t total_;
-  int fps_;
+  double fps_;
   std::chrono::steady_clock::time_point start_;
   bool tty_;
 };
@@ -106,6 +106,7 @@ int capture(const cli::Parser& p) {
   if (options.endSeconds > length)
     return p.usageError("--end " + p.value("end") + " is after the demo's end (" + clock(length) + ")");
   options.fps = static_cast<int>(fps.num);
+  options.fpsDen = static_cast<int>(fps.den);
   std::set<int64_t> picked;  // with --frames: only these frame numbers
   if (p.has("pick")) {
     if (framesDir.empty()) return p.usageError("--pick goes with --frames DIR");
@@ -162,9 +163,9 @@ int capture(const cli::Parser& p) {
   // scratch files behind.
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGPIPE, SIG_IGN);
-  const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * options.fps + 0.5)
-                                                : expectedFrames(options.fps);
-  Progress progress(total, options.fps);
+  const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps.value() + 0.5)
+                                                : expectedFrames(fps.value());
+  Progress progress(total, fps.value());
   bool failed = false;
   options.readBack = !null;
   if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
@@ -218,7 +219,7 @@ int capture(const cli::Parser& p) {
       return toolError("capture", error);
   }
   std::signal(SIGINT, SIG_DFL);
-  const double seconds = static_cast<double>(result.frames) / options.fps;
+  const double seconds = static_cast<double>(result.frames) / fps.value();
   const std::string where = video ? " -> " + out : !framesDir.empty() ? " -> " + framesDir : "";
   if (interrupted) {
     std::fprintf(stderr, "interrupted: %lld frames at %s fps, %s of the demo's %s%s\n",

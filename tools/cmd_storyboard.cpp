@@ -62,6 +62,7 @@ int storyboard(const cli::Parser& p) {
   if (every < 0.5) return p.usageError("--every wants at least 0.5 seconds");
   if (every > demoLengthSeconds()) return p.usageError("--every " + p.value("every") + " is longer than the demo");
   options.fps = static_cast<int>(fps.num);
+  options.fpsDen = static_cast<int>(fps.den);
   options.data = p.value("data");
   if (!p.has("output")) return p.usageError("--output OUT.png is required");
   if (int rc = checkOutputPath(p, out, {{".png"}, "PNG", true}, p.has("force")); rc != cli::kRun) return rc;
@@ -74,7 +75,7 @@ int storyboard(const cli::Parser& p) {
     // Standard output may carry the PNG; libraries must not talk there.
     StdoutToStderr quiet;
     result = runCapture(options, [&](const CapturedFrame& f) {
-      double t = static_cast<double>(f.index + 1) / options.fps;
+      double t = static_cast<double>(f.index + 1) * options.fpsDen / options.fps;
       if (t >= next) {
         shots.push_back({t, f.scene, thumbnail(f)});
         next += every;

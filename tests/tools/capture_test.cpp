@@ -75,24 +75,28 @@ TEST(CaptureTest, TwoCapturesOfTheSameSpanAreIdentical) {
 }
 
 TEST(CaptureTest, TheWavHoldsExactlyTheFramesShareOfSamples) {
+  // The rate as typed and as the ratio it means; a broadcast rate's frames
+  // get floor(n * 44100 * 1001 / 30000) samples, with no drift.
   struct Case {
-    int fps;
-    double end;
-    long frames;
-  } cases[] = {{7, 3.0, 21}, {60, 1.0, 60}, {24, 0.5, 12}};
+    std::string fps;
+    int64_t num, den;
+    std::string end;
+    int64_t frames;
+  } cases[] = {{"7", 7, 1, "3", 21}, {"60", 60, 1, "1", 60}, {"24", 24, 1, "0.5", 12},
+               {"29.97", 30000, 1001, "2", 60}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.fps);
     TempDir t;
-    RunResult r = capture(t.path(), "--fps " + std::to_string(c.fps) + " --end " + std::to_string(c.end) +
-                                        " --frames out");
+    RunResult r = capture(t.path(), "--fps " + c.fps + " --end " + c.end + " --frames out");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> wav = readFile(t.file("out/audio.wav"));
     ASSERT_GE(wav.size(), 44u);
     const uint32_t dataBytes = wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<uint32_t>(wav[43]) << 24;
     EXPECT_EQ(dataBytes, wav.size() - 44);
-    EXPECT_EQ(dataBytes / 4, static_cast<uint32_t>(c.frames * 44100 / c.fps)) << c.fps;
+    EXPECT_EQ(dataBytes / 4, static_cast<uint32_t>(c.frames * 44100 * c.den / c.num));
     size_t pngs = 0;
     for (const auto& e : fs::directory_iterator(t.file("out"))) pngs += e.path().extension() == ".png";
-    EXPECT_EQ(pngs, static_cast<size_t>(c.frames)) << c.fps;
+    EXPECT_EQ(pngs, static_cast<size_t>(c.frames));
   }
 }
 
@@ -192,6 +196,21 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
   // Only the video is left: the intermediate files are gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
+TEST(CaptureTest, ABroadcastRateIsKeptExactInTheVideo) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  RunResult r = capture(t.path(), "--fps 29.97 --end 1 -o out.mp4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("30 frames at 30000/1001 fps"), std::string::npos) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,nb_frames "
+                               "-of default=noprint_wrappers=1 out.mp4",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("r_frame_rate=30000/1001"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("nb_frames=30"), std::string::npos) << probe.out;
 }
 
 TEST(CaptureTest, CtrlCLeavesAPlayableFileAndSaysHowMuchItHolds) {

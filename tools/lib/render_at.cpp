@@ -14,11 +14,12 @@
 int renderAt(const RenderAtRequest& request) {
   CaptureOptions options;
   options.fps = static_cast<int>(request.fps.num);
+  options.fpsDen = static_cast<int>(request.fps.den);
   options.data = request.data;
   const double at = request.seconds;
   const std::string& out = request.output;
   // Frame n is presented at demo time (n + 1) / fps.
-  const int64_t wanted = std::max<int64_t>(0, std::llround(at * options.fps) - 1);
+  const int64_t wanted = std::max<int64_t>(0, std::llround(at * request.fps.num / request.fps.den) - 1);
   std::vector<uint8_t> frame;
   int width = 0, height = 0;
   {
