@@ -60,13 +60,6 @@ void onInterrupt(int) {
   stopCapture();
 }
 
-std::string clock(double seconds) {
-  char text[32];
-  const int whole = static_cast<int>(seconds);
-  std::snprintf(text, sizeof text, "%d:%05.2f", whole / 60, seconds - whole / 60 * 60);
-  return text;
-}
-
 // Names for the intermediate files beside the output: hidden, and never
 // shown to the user.
 std::string scratchName(const std::string& out, const std::string& suffix) {
@@ -104,7 +97,7 @@ int capture(const cli::Parser& p) {
   if (!p.rate("fps", &fps) || !p.time("end", cli::Zero::Refused, &options.endSeconds)) return cli::kUsage;
   const double length = demoLengthSeconds();
   if (options.endSeconds > length)
-    return p.usageError("--end " + p.value("end") + " is after the demo's end (" + clock(length) + ")");
+    return p.usageError("--end " + p.value("end") + " is after the demo's end (" + demoClock(length) + ")");
   options.fps = static_cast<int>(fps.num);
   options.fpsDen = static_cast<int>(fps.den);
   std::set<int64_t> picked;  // with --frames: only these frame numbers
@@ -223,8 +216,8 @@ int capture(const cli::Parser& p) {
   const std::string where = video ? " -> " + out : !framesDir.empty() ? " -> " + framesDir : "";
   if (interrupted) {
     std::fprintf(stderr, "interrupted: %lld frames at %s fps, %s of the demo's %s%s\n",
-                 static_cast<long long>(result.frames), fps.text().c_str(), clock(seconds).c_str(),
-                 clock(length).c_str(), where.c_str());
+                 static_cast<long long>(result.frames), fps.text().c_str(), demoClock(seconds).c_str(),
+                 demoClock(length).c_str(), where.c_str());
     return cli::kInterrupted;
   }
   std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s\n", static_cast<long long>(result.frames),

@@ -37,8 +37,7 @@ int render(const cli::Parser& p) {
     if (!p.time("at", cli::Zero::Allowed, &atRequest.seconds) || !p.rate("fps", &atRequest.fps)) return cli::kUsage;
     const double end = demoLengthSeconds();
     if (atRequest.seconds > end)
-      return p.usageError("--at " + p.value("at") + " is after the demo's end (" + std::to_string(end).substr(0, 6) +
-                          " s)");
+      return p.usageError("--at " + p.value("at") + " is after the demo's end (" + demoClock(end) + ")");
     request.dataFile = p.value("data");
     if (request.dataFile.empty()) return p.usageError("--data needs a value");
   } else if (int rc = readSceneFrame(p, &request); rc != cli::kRun) {

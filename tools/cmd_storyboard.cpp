@@ -60,7 +60,9 @@ int storyboard(const cli::Parser& p) {
   CaptureOptions options;
   if (!p.time("every", cli::Zero::Refused, &every) || !p.rate("fps", &fps)) return cli::kUsage;
   if (every < 0.5) return p.usageError("--every wants at least 0.5 seconds");
-  if (every > demoLengthSeconds()) return p.usageError("--every " + p.value("every") + " is longer than the demo");
+  if (every > demoLengthSeconds())
+    return p.usageError("--every " + p.value("every") + " is longer than the demo (" + demoClock(demoLengthSeconds()) +
+                        ")");
   options.fps = static_cast<int>(fps.num);
   options.fpsDen = static_cast<int>(fps.den);
   options.data = p.value("data");

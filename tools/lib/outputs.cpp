@@ -92,6 +92,13 @@ std::string safeArgument(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
+std::string demoClock(double seconds) {
+  char text[32];
+  const int minutes = static_cast<int>(seconds / 60);
+  std::snprintf(text, sizeof text, "%d:%05.2f", minutes, seconds - minutes * 60);
+  return text;
+}
+
 double demoLengthSeconds() {
   SceneEntry table[kSceneCount];
   writeSceneTable(table);

@@ -41,3 +41,5 @@ std::string safeArgument(const std::string& path);
 
 // The demo's length in seconds at its natural end: the scenes' durations.
 double demoLengthSeconds();
+// "2:41.54": a demo time as M:SS.ss.
+std::string demoClock(double seconds);
