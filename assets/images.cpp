@@ -58,9 +58,9 @@ int addDecodedImage(const char* path, int32_t width, int32_t height, GLenum form
 void setTextureParams(int id, int flags) {
   ImageRecord* r = record(id);
   if (!r) return;
-  r->filter = (flags & 1) ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
-  r->wrap = (flags & 2) ? GL_CLAMP : GL_REPEAT;
-  r->envMode = (flags & 4) ? GL_MODULATE : GL_REPLACE;
+  r->filter = (flags & kTextureLinear) ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+  r->wrap = (flags & kTextureClamp) ? GL_CLAMP : GL_REPEAT;
+  r->envMode = (flags & kTextureModulate) ? GL_MODULATE : GL_REPLACE;
 }
 
 void uploadImage(int id) {

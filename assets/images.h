@@ -23,13 +23,19 @@ constexpr int kImageTableSize = 1024;
 extern ImageRecord* imageTable[kImageTableSize];
 extern int32_t imageCount;
 
+// Where loadImage and the decoders read: the demo's archive, or a file.
+constexpr int kFromFile = 0;
+constexpr int kFromArchive = 1;
+
 // Decodes by the path's extension (".pcx", ".tga", ".sgi", searched in that
 // order anywhere in the path). Returns the new id or a negative error.
 int loadImage(const char* path, int fromArchive);
 // Allocates the next record; negative when the table is full.
 int newImage();
-// Bit 1: GL_LINEAR (else mipmapped); bit 2: GL_CLAMP (else repeat);
-// bit 4: GL_MODULATE (else replace).
+// Flags of setTextureParams; 0 is mipmapped, repeating, replacing.
+constexpr int kTextureLinear = 1;    // GL_LINEAR, no mipmaps
+constexpr int kTextureClamp = 2;     // GL_CLAMP
+constexpr int kTextureModulate = 4;  // GL_MODULATE
 void setTextureParams(int id, int flags);
 void uploadImage(int id);
 void freeImage(int id);

@@ -1,5 +1,5 @@
 // Our TGA and PCX decoders against well-kept peers on the same files, in one
-// run: stb_image for TGA, SDL_image for PCX. Each benchmark times both
+// run: stb_image for TGA, SDL_image for PCX (expanded to RGB, as ours is). Each benchmark times both
 // decoders on one file, interleaved, and reports their times and the ratio
 // ours / peer (below 1: ours is faster). The files are the peer fixtures
 // (when the shared folder is there) and larger pictures made here, written
@@ -125,11 +125,16 @@ void stbTga(const char* path) {
   stbi_image_free(p);
 }
 
+// Our PCX decoder expands the palette to RGB; the peer gives an indexed
+// surface, so it is expanded too, or the two would not do the same work.
 void sdlPcx(const char* path) {
   SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromFile(path, "rb"), 1, "PCX");
   if (!s) std::abort();
-  benchmark::DoNotOptimize(s->pixels);
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
   SDL_FreeSurface(s);
+  if (!rgb) std::abort();
+  benchmark::DoNotOptimize(rgb->pixels);
+  SDL_FreeSurface(rgb);
 }
 
 // Times both decoders, alternating, and reports mean times and the ratio.

@@ -8,6 +8,7 @@
 
 #include "assets/archive.h"
 #include "capture/capture_platform.h"
+#include "platform/screen_map.h"
 #include "scenes/scene_table.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
@@ -35,15 +36,28 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   const int64_t endFrame =
       options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps / options.fpsDen + 0.5);
   VirtualTimePlatform* self = nullptr;
+  PcmCaptureAudio audio(options.audio);
+  std::vector<int16_t> share;
   auto sink = [&](int64_t index, int w, int h, const std::vector<uint8_t>& rgb) {
-    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex});
+    share.clear();
+    if (options.audio) {
+      const std::vector<int16_t>& music = audio.played();
+      const size_t from = static_cast<size_t>(samplesBeforeFrame(index, options.fps, options.fpsDen)) * 2;
+      const size_t to = static_cast<size_t>(samplesBeforeFrame(index + 1, options.fps, options.fpsDen)) * 2;
+      share.assign(to - from, 0);
+      if (from < music.size()) std::copy(music.begin() + from, music.begin() + std::min(to, music.size()), share.begin());
+    }
+    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex, share});
     if (!more || (endFrame >= 0 && index + 1 >= endFrame)) self->requestStop();
   };
   VirtualTimePlatform::ReadBack readBack = options.wanted;
   if (!options.readBack) readBack = [](int64_t) { return false; };
-  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fpsDen);
+  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack,
+                         options.fpsDen);
   self = &vt;
-  PcmCaptureAudio audio;
+  const ScreenMap mapBefore = screenMap();
+  if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
+  vt.prepareFrame();
   setPlatform(&vt);
   setAudioLibrary(&audio);
   g_running = &vt;
@@ -51,10 +65,18 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   sceneTableWriter = writeSceneTable;
   result.status = WinMain(nullptr, nullptr, nullptr, 0);
   g_running = nullptr;
+  setScreenMap(mapBefore);
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
 
   result.frames = vt.framesPresented();
+  const VirtualTimePlatform::Timing& timing = vt.timing();
+  result.startUpSeconds = timing.startUp;
+  result.sceneSeconds = timing.scene;
+  result.readBackSeconds = timing.readBack;
+  result.sinkSeconds = timing.sink;
+  result.swapSeconds = timing.swap;
+  if (!options.audio) return result;
   const size_t wanted = static_cast<size_t>(samplesBeforeFrame(result.frames, options.fps, options.fpsDen)) * 2;
   result.audio.assign(audio.played().begin(), audio.played().begin() + std::min(wanted, audio.played().size()));
   result.audio.resize(wanted, 0);

@@ -12,12 +12,23 @@ struct CaptureOptions {
   // Frames per second as a ratio: fps / fpsDen (29.97 is 30000 / 1001).
   int fps = 60;
   int fpsDen = 1;
+  // The picture's size: 0 keeps the demo's own 800 x 600 window; otherwise
+  // the demo draws into a drawable this size, 4:3 and centred between black
+  // bars.
+  int width = 0, height = 0;
   double endSeconds = -1;      // stop after this much demo time; < 0: play to the end
   std::string data = "data.dat";
   bool readBack = true;        // false: no pixels (timing, sanitizer runs)
   // When set, only these frames are read back; the others reach the
   // callback with no pixels.
   std::function<bool(int64_t frame)> wanted;
+  // With `wanted`: the other frames run without drawing (see
+  // VirtualTimePlatform), so reaching a late frame costs little more than
+  // the scenes' own arithmetic. The drawn frames are bit-identical to a full
+  // run's.
+  bool fastForward = false;
+  // false: the music is checked but not decoded; the result has no audio.
+  bool audio = true;
 };
 
 struct CapturedFrame {
@@ -25,12 +36,18 @@ struct CapturedFrame {
   int width, height;
   const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
   int scene;                                // scene table row playing
+  // This frame's share of the music, interleaved stereo: the samples from
+  // its start to the next frame's (silence past the music's end; empty when
+  // the run has no audio).
+  const std::vector<int16_t>& sound;
 };
 
 struct CaptureResult {
   int status = 0;            // WinMain's result
   int64_t frames = 0;
   std::vector<int16_t> audio;  // exactly the frames' share, interleaved stereo
+  // Wall seconds: start-up, then per stage over all frames.
+  double startUpSeconds = 0, sceneSeconds = 0, readBackSeconds = 0, sinkSeconds = 0, swapSeconds = 0;
 };
 
 // The callback returns false to stop the run after that frame.

@@ -5,28 +5,114 @@
 
 #include "platform/mp3.h"
 #include "platform/qgl.h"
+#include "platform/screen_map.h"
 
-VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack, int fpsDen)
-    : ForwardingPlatform(inner), fps_(fps), fpsDen_(fpsDen), sink_(std::move(sink)), readBack_(std::move(readBack)) {}
+VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack,
+                                         bool skipUnread, int fpsDen)
+    : ForwardingPlatform(inner),
+      fps_(fps),
+      fpsDen_(fpsDen),
+      sink_(std::move(sink)),
+      readBack_(std::move(readBack)),
+      created_(std::chrono::steady_clock::now()),
+      skipUnread_(skipUnread && readBack_),
+      drawing_(qgl) {}
+
+VirtualTimePlatform::~VirtualTimePlatform() {
+  if (skipping_) qgl = drawing_;
+}
+
+void VirtualTimePlatform::prepareFrame() {
+  const bool skip = skipUnread_ && !readBack_(frames_);
+  if (skip == skipping_) return;
+  skipping_ = skip;
+  qgl = skip ? stateOnlyGl(drawing_) : drawing_;
+}
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
                                        int width, int height) {
+  if (drawableW_ > 0) {
+    width = drawableW_, height = drawableH_;
+    setScreenMap(fitPicture(width, height));
+  }
   window_ = ForwardingPlatform::createWindow(className, title, style, x, y, width, height);
   width_ = width, height_ = height;
   return window_;
 }
 
+void VirtualTimePlatform::setDrawableSize(int width, int height) { drawableW_ = width, drawableH_ = height; }
+
+namespace {
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+}  // namespace
+
 bool VirtualTimePlatform::swapBuffers(HDC dc) {
-  const bool read = !readBack_ || readBack_(frames_);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  if (frames_ == 0) timing_.startUp = secondsBetween(created_, t0);
+  else timing_.scene += secondsBetween(lastSwap_, t0);
   pixels_.clear();
+  if (skipping_) {
+    if (sink_) sink_(frames_, width_, height_, pixels_);
+    ++frames_;
+    prepareFrame();
+    lastSwap_ = Clock::now();
+    return true;
+  }
+  const bool read = !readBack_ || readBack_(frames_);
   if (read) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    if (drawableW_ > 0) {
+      // The bars, then the whole drawable: read with the map set aside, so
+      // that the origin stays the drawable's corner.
+      presentPicture();
+      const ScreenMap placed = screenMap();
+      setScreenMap({placed.drawableW, placed.drawableH, 0, 0, kPictureWidth, kPictureHeight});
+      qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+      setScreenMap(placed);
+    } else {
+      qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    }
   }
+  const Clock::time_point t1 = Clock::now();
   if (sink_) sink_(frames_, width_, height_, pixels_);
+  const Clock::time_point t2 = Clock::now();
   ++frames_;
-  return ForwardingPlatform::swapBuffers(dc);
+  const bool swapped = ForwardingPlatform::swapBuffers(dc);
+  prepareFrame();
+  lastSwap_ = Clock::now();
+  timing_.readBack += secondsBetween(t0, t1);
+  timing_.sink += secondsBetween(t1, t2);
+  timing_.swap += secondsBetween(t2, lastSwap_);
+  return swapped;
+}
+
+namespace {
+void noBegin(GLenum) {}
+void noEnd() {}
+void noVertex3f(GLfloat, GLfloat, GLfloat) {}
+void noVertex3fv(const GLfloat*) {}
+void noClear(GLbitfield) {}
+void noFlush() {}
+void noReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*) {}
+}  // namespace
+
+Qgl stateOnlyGl(const Qgl& real) {
+  Qgl t = real;
+  // Colour and texture coordinates stay: outside glBegin/glEnd they are the
+  // current vertex attributes, which a later frame may inherit.
+  t.glBegin = noBegin;
+  t.glEnd = noEnd;
+  t.glVertex3f = noVertex3f;
+  t.glVertex3fv = noVertex3fv;
+  t.glClear = noClear;
+  t.glFlush = noFlush;
+  t.glFinish = noFlush;
+  t.glReadPixels = noReadPixels;
+  return t;
 }
 
 bool VirtualTimePlatform::peekMessage(MSG* msg, bool remove) {
@@ -69,6 +155,11 @@ uint32_t PcmCaptureAudio::streamCreateFile(int memory, const char* file, uint32_
       SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(mp3.channels()), mp3.rate(), AUDIO_S16SYS, 2, kRate);
   if (!convert) return error_ = SDL_GetError(), 0;
   pcm_.clear();
+  if (!decode_) {
+    SDL_FreeAudioStream(convert);
+    created_ = true;
+    return 1;
+  }
   uint8_t buf[16384];
   for (;;) {
     size_t got = mp3.read(buf, sizeof buf);

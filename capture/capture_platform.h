@@ -4,6 +4,7 @@
 // The demo itself cannot tell the difference.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "platform/audio.h"
 #include "platform/forwarding_platform.h"
+#include "platform/qgl.h"
 
 class VirtualTimePlatform : public ForwardingPlatform {
  public:
@@ -19,10 +21,33 @@ class VirtualTimePlatform : public ForwardingPlatform {
   // first as GL reads them (empty without read-back).
   using FrameSink = std::function<void(int64_t frame, int width, int height, const std::vector<uint8_t>& rgb)>;
 
-  // readBack decides, frame by frame, whether the pixels are read.
+  // readBack decides, frame by frame, whether the pixels are read. With
+  // skipUnread, a frame that is not read back runs on the state-only GL: its
+  // scene state, clock and random draws come out as if drawn, but nothing is
+  // rasterised and the window's buffers are not swapped.
   using ReadBack = std::function<bool(int64_t frame)>;
   // The clock runs at fps / fpsDen frames per second.
-  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr, int fpsDen = 1);
+  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr, bool skipUnread = false,
+                      int fpsDen = 1);
+  ~VirtualTimePlatform() override;
+
+  // Draws into a drawable of this size instead of the window the demo asks
+  // for: the picture is placed by the screen map (4:3, centred, black bars),
+  // and read-back takes the whole drawable. Call before the demo starts.
+  void setDrawableSize(int width, int height);
+
+  // Puts the table the next frame runs on into `qgl`; the caller does this
+  // once before the demo starts. The destructor restores the drawing table.
+  void prepareFrame();
+
+  // Where a run's wall time went, in seconds: from the first frame on, the
+  // scenes' work and GL calls (between swaps), the read-back (which also
+  // waits for the rasteriser), the frame sink and the swaps; before it, the
+  // start-up (window, loading every scene's pictures).
+  struct Timing {
+    double startUp = 0, scene = 0, readBack = 0, sink = 0, swap = 0;
+  };
+  const Timing& timing() const { return timing_; }
 
   int fps() const { return fps_; }
   int64_t framesPresented() const { return frames_; }
@@ -47,16 +72,33 @@ class VirtualTimePlatform : public ForwardingPlatform {
   int64_t frames_ = 0;
   HWND window_ = nullptr;
   int width_ = 0, height_ = 0;
+  int drawableW_ = 0, drawableH_ = 0;  // 0: the window's own size
   volatile std::sig_atomic_t stop_ = 0;
   bool stopDelivered_ = false;
   std::vector<uint8_t> pixels_;
+  Timing timing_;
+  std::chrono::steady_clock::time_point created_, lastSwap_;
+  bool skipUnread_;
+  bool skipping_ = false;
+  Qgl drawing_;
 };
+
+// The GL of a frame nobody sees: every state call (textures, matrices,
+// switches, blending, queries) reaches the driver as usual, so the state a
+// later frame starts from is exactly what drawing would have left; primitives,
+// clears, flushes and read-backs are dropped. Every frame of the demo clears
+// its colour buffer, and the depth buffer whenever depth testing is on, so a
+// drawn frame never depends on the pixels of skipped ones.
+Qgl stateOnlyGl(const Qgl& real);
 
 // The audio library of a capture: streams are decoded whole, to 44.1 kHz
 // stereo 16-bit samples, and nothing is played.
 class PcmCaptureAudio : public AudioLibrary {
  public:
   static constexpr int kRate = 44100;
+  // decode false: streams are checked (the header must parse) but not
+  // decoded, for runs that want pictures only.
+  explicit PcmCaptureAudio(bool decode = true) : decode_(decode) {}
 
   uint32_t getVersion() override { return kAudioLibraryVersion; }
   int init(int device, uint32_t frequency, uint32_t flags, HWND window) override;
@@ -73,6 +115,7 @@ class PcmCaptureAudio : public AudioLibrary {
  private:
   std::vector<int16_t> pcm_, played_;
   bool created_ = false;
+  bool decode_;
   std::string error_;
 };
 

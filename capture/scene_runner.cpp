@@ -20,7 +20,7 @@ bool openHeadlessWindow(std::string* error) {
   if (!driver || !*driver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // Windowed 800x600 with a 16-bit depth buffer: the demo's own fallback.
   installShellServices();
-  if (createDemoWindow(0x92, "Kelvra") < 0) {
+  if (createDemoWindow(kDemoWindowed, "Kelvra") < 0) {
     destroyDemoWindow();
     return *error = "cannot create an 800x600 OpenGL window", false;
   }

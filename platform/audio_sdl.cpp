@@ -1,15 +1,43 @@
 // The audio library over SDL2 audio: one output device at the asked rate,
 // and MP3 streams decoded by libmpg123 as the device pulls samples.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/audio.h"
+#include "platform/host.h"
 #include "platform/mp3.h"
 
 namespace {
+
+// Keeps standard error quiet while it lives: the sound libraries below SDL
+// print their own diagnostics there when there is no device, and the demo
+// says what went wrong in one line of its own.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 struct Stream {
   Mp3Decoder decoder;
@@ -26,7 +54,11 @@ class SdlAudio final : public AudioLibrary {
 
   int init(int, uint32_t frequency, uint32_t, HWND) override {
     if (device_) return 1;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      setFatalCause(SDL_GetError());
+      return 0;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(frequency);
     want.format = AUDIO_S16SYS;
@@ -36,6 +68,7 @@ class SdlAudio final : public AudioLibrary {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
+      setFatalCause(SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return 0;
     }

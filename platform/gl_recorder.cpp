@@ -163,7 +163,10 @@ struct CallBuilder {
   int index = 0;
   const void* ptr = nullptr;
 
-  CallBuilder(const char* name, const char* k) : kinds(k) { call.name = name; }
+  CallBuilder(GlFn fn, const char* k) : kinds(k) {
+    call.fn = fn;
+    call.name = glFnName(fn);
+  }
 
   void sep() {
     if (index > 0) call.text += ", ";
@@ -230,13 +233,13 @@ struct CallBuilder {
 // Used as `BuildCall(name, kinds, &ptr) args`, so that an empty argument
 // list needs no special case.
 struct BuildCall {
-  const char* name;
+  GlFn fn;
   const char* kinds;
   const void** ptrOut;
   template <typename... A>
   GlCall operator()(A... a) const {
-    CallBuilder b(name, kinds);
-    b.call.text = std::string(name) + "(";
+    CallBuilder b(fn, kinds);
+    b.call.text = b.call.name + "(";
     (b.put(a), ...);
     b.call.text += ")";
     *ptrOut = b.ptr;
@@ -266,7 +269,7 @@ R finishCall(GlRecorder* rec, GlCall& call, const void* ptr, F forwardCall) {
   ret rec_##name params {                                                                        \
     GlRecorder* kelvraRec_ = GlRecorder::current();                                              \
     const void* kelvraPtr_ = nullptr;                                                            \
-    GlCall kelvraCall_ = BuildCall{#name, kinds, &kelvraPtr_} args;                              \
+    GlCall kelvraCall_ = BuildCall{GlFn::name, kinds, &kelvraPtr_} args;                              \
     return finishCall<ret>(kelvraRec_, kelvraCall_, kelvraPtr_, [&] { return kelvraRec_->next().name args; }); \
   }
 
@@ -292,9 +295,20 @@ std::string glEnumName(GLenum value) {
   return buf;
 }
 
+bool GlState::isEnabled(GLenum cap) const {
+  return std::find(enabled.begin(), enabled.end(), cap) != enabled.end();
+}
+
+std::array<float, 3> GlState::world(float x, float y, float z) const {
+  std::array<float, 3> out;
+  for (int r = 0; r < 3; ++r) out[r] = model[r] * x + model[4 + r] * y + model[8 + r] * z + model[12 + r];
+  return out;
+}
+
 GlRecorder::GlRecorder(bool forward) : forward_(forward), next_(qgl) {
   if (g_current) throw std::logic_error("only one GlRecorder at a time");
   modelviewStack_.push_back(identity());
+  modelStack_.push_back(identity());
   projectionStack_.push_back(identity());
   g_current = this;
   qgl = recordingTable();
@@ -309,7 +323,15 @@ GlRecorder* GlRecorder::current() { return g_current; }
 
 void GlRecorder::add(GlCall call) {
   if (!recording_) return;
-  if (call.name == "glBindTexture" && textureLabel) {
+  if (call.fn == GlFn::glBegin) {
+    auto state = std::make_shared<GlState>();
+    std::copy_n(modelview(), 16, state->modelview.begin());
+    std::copy_n(projection(), 16, state->projection.begin());
+    std::copy_n(modelStack_.back().data(), 16, state->model.begin());
+    state->enabled = enabled_;
+    call.state = std::move(state);
+  }
+  if (call.fn == GlFn::glBindTexture && textureLabel) {
     std::string label = textureLabel(static_cast<GLuint>(call.args[1]));
     if (!label.empty()) call.text += "  # " + label;
   }
@@ -320,53 +342,72 @@ std::vector<std::vector<float>>& GlRecorder::stack() {
   return matrixMode_ == GL_PROJECTION ? projectionStack_ : modelviewStack_;
 }
 
+std::vector<std::vector<float>*> GlRecorder::topMatrices() {
+  if (matrixMode_ == GL_PROJECTION) return {&projectionStack_.back()};
+  return {&modelviewStack_.back(), &modelStack_.back()};
+}
+
 void GlRecorder::track(GlCall& c, const void* ptr) {
-  const std::string& n = c.name;
   const auto& a = c.args;
-  if (n == "glGenTextures") {
-    auto* names = static_cast<GLuint*>(const_cast<void*>(ptr));
-    std::string list;
-    for (GLsizei i = 0; i < static_cast<GLsizei>(a[0]); ++i) {
-      if (!forward_) names[i] = newTextureName();
-      list += (i ? ", " : "") + std::to_string(names[i]);
+  switch (c.fn) {
+    case GlFn::glGenTextures: {
+      auto* names = static_cast<GLuint*>(const_cast<void*>(ptr));
+      std::string list;
+      for (GLsizei i = 0; i < static_cast<GLsizei>(a[0]); ++i) {
+        if (!forward_) names[i] = newTextureName();
+        list += (i ? ", " : "") + std::to_string(names[i]);
+      }
+      c.text.replace(c.text.rfind("names"), 5, "{" + list + "}");
+      break;
     }
-    c.text.replace(c.text.rfind("names"), 5, "{" + list + "}");
-    return;
-  }
-  if (n == "glGetFloatv") {
-    // The dummy GL knows its two matrices and nothing else; any other
-    // query is left unanswered rather than given a matrix's sixteen floats.
-    GLenum pname = static_cast<GLenum>(a[0]);
-    if (!forward_ && ptr && (pname == GL_MODELVIEW_MATRIX || pname == GL_PROJECTION_MATRIX)) {
-      auto* out = static_cast<GLfloat*>(const_cast<void*>(ptr));
-      const float* src = pname == GL_PROJECTION_MATRIX ? projection() : modelview();
-      std::copy(src, src + 16, out);
+    case GlFn::glGetFloatv: {
+      // The dummy GL knows its two matrices and nothing else; any other
+      // query is left unanswered rather than given a matrix's sixteen floats.
+      GLenum pname = static_cast<GLenum>(a[0]);
+      if (!forward_ && ptr && (pname == GL_MODELVIEW_MATRIX || pname == GL_PROJECTION_MATRIX)) {
+        auto* out = static_cast<GLfloat*>(const_cast<void*>(ptr));
+        const float* src = pname == GL_PROJECTION_MATRIX ? projection() : modelview();
+        std::copy(src, src + 16, out);
+      }
+      break;
     }
-    return;
-  }
-  if (n == "glMatrixMode") {
-    matrixMode_ = static_cast<GLenum>(a[0]);
-  } else if (n == "glLoadIdentity") {
-    stack().back() = identity();
-  } else if (n == "glPushMatrix") {
-    stack().push_back(stack().back());
-  } else if (n == "glPopMatrix") {
-    if (stack().size() > 1) stack().pop_back();
-  } else if (n == "glTranslatef") {
-    translate(stack().back(), (float)a[0], (float)a[1], (float)a[2]);
-  } else if (n == "glScalef") {
-    scale(stack().back(), (float)a[0], (float)a[1], (float)a[2]);
-  } else if (n == "glRotatef") {
-    rotate(stack().back(), (float)a[0], (float)a[1], (float)a[2], (float)a[3]);
-  } else if (n == "gluLookAt") {
-    lookAt(stack().back(), a.data());
-  } else if (n == "gluPerspective") {
-    perspective(stack().back(), a.data());
-  } else if (n == "glEnable") {
-    GLenum cap = static_cast<GLenum>(a[0]);
-    if (!enabled(cap)) enabled_.push_back(cap);
-  } else if (n == "glDisable") {
-    enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), static_cast<GLenum>(a[0])), enabled_.end());
+    case GlFn::glMatrixMode: matrixMode_ = static_cast<GLenum>(a[0]); break;
+    case GlFn::glLoadIdentity:
+      stack().back() = identity();
+      if (matrixMode_ != GL_PROJECTION) modelStack_.back() = identity();
+      break;
+    case GlFn::glPushMatrix:
+      stack().push_back(stack().back());
+      if (matrixMode_ != GL_PROJECTION) modelStack_.push_back(modelStack_.back());
+      break;
+    case GlFn::glPopMatrix:
+      if (stack().size() > 1) stack().pop_back();
+      if (matrixMode_ != GL_PROJECTION && modelStack_.size() > 1) modelStack_.pop_back();
+      break;
+    case GlFn::glTranslatef:
+      for (Mat* m : topMatrices()) translate(*m, (float)a[0], (float)a[1], (float)a[2]);
+      break;
+    case GlFn::glScalef:
+      for (Mat* m : topMatrices()) scale(*m, (float)a[0], (float)a[1], (float)a[2]);
+      break;
+    case GlFn::glRotatef:
+      for (Mat* m : topMatrices()) rotate(*m, (float)a[0], (float)a[1], (float)a[2], (float)a[3]);
+      break;
+    case GlFn::gluLookAt:
+      // The view starts world space: the model part begins afresh.
+      lookAt(stack().back(), a.data());
+      if (matrixMode_ != GL_PROJECTION) modelStack_.back() = identity();
+      break;
+    case GlFn::gluPerspective: perspective(stack().back(), a.data()); break;
+    case GlFn::glEnable: {
+      GLenum cap = static_cast<GLenum>(a[0]);
+      if (!enabled(cap)) enabled_.push_back(cap);
+      break;
+    }
+    case GlFn::glDisable:
+      enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), static_cast<GLenum>(a[0])), enabled_.end());
+      break;
+    default: break;  // calls that change nothing the dummy GL keeps
   }
 }
 
@@ -387,6 +428,12 @@ std::vector<GlCall> GlRecorder::named(const std::string& name) const {
   for (const auto& c : calls_)
     if (c.name == name) out.push_back(c);
   return out;
+}
+
+size_t GlRecorder::count(GlFn fn) const {
+  size_t n = 0;
+  for (const auto& c : calls_) n += c.fn == fn;
+  return n;
 }
 
 size_t GlRecorder::count(const std::string& name) const {

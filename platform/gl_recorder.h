@@ -5,16 +5,32 @@
 // that was live before the recorder was installed.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/qgl.h"
 
+// The dummy GL's state as a draw (glBegin) found it. Matrices are
+// column-major, as GL keeps them. `model` is the modelview since the view
+// was loaded (glLoadIdentity or gluLookAt): where the draw sits in world
+// space, with the camera left out.
+struct GlState {
+  std::array<float, 16> modelview, projection, model;
+  std::vector<GLenum> enabled;  // switches on, in the order they were enabled
+  bool isEnabled(GLenum cap) const;
+  // A point of the draw in world space: model * (x, y, z, 1).
+  std::array<float, 3> world(float x, float y, float z) const;
+};
+
 struct GlCall {
-  std::string name;
+  GlFn fn;
+  std::string name;          // glFnName(fn), kept for readable comparisons
   std::vector<double> args;  // numeric arguments in order; arrays flattened
   std::string text;          // the trace line
+  std::shared_ptr<const GlState> state;  // glBegin only; see GlState
 };
 
 class GlRecorder {
@@ -36,6 +52,7 @@ class GlRecorder {
   // Calls with this name, in order.
   std::vector<GlCall> named(const std::string& name) const;
   size_t count(const std::string& name) const;
+  size_t count(GlFn fn) const;
 
   // Labels glBindTexture lines ("  # path"); empty string means no label.
   std::function<std::string(GLuint)> textureLabel;
@@ -60,6 +77,7 @@ class GlRecorder {
   GLenum matrixMode_ = GL_MODELVIEW;
   std::vector<std::vector<float>> modelviewStack_;
   std::vector<std::vector<float>> projectionStack_;
+  std::vector<std::vector<float>> modelStack_;  // beside the modelview stack
   std::vector<GLenum> enabled_;
   GLuint nextTexture_ = 1;
 
@@ -67,6 +85,9 @@ class GlRecorder {
   // used by the stubs
   GLuint newTextureName() { return nextTexture_++; }
   std::vector<std::vector<float>>& stack();
+  // The top matrices a transform applies to: the projection, or the
+  // modelview and the model beside it.
+  std::vector<std::vector<float>*> topMatrices();
 };
 
 // Name of a GL enum as printed in traces ("GL_QUADS"), or hex when unknown.

@@ -13,6 +13,8 @@ uint32_t demoHeight = 600;
 
 namespace {
 
+char g_cause[512] = "";
+
 [[noreturn]] void printAndExit(const char* message) {
   std::fprintf(stderr, "Error: %s\n", message);
   std::fflush(stderr);
@@ -33,5 +35,8 @@ void fatalError(const char* format, ...) {
   va_end(args);
   hostImports.fatal(message);
 }
+
+void setFatalCause(const char* cause) { std::snprintf(g_cause, sizeof g_cause, "%s", cause ? cause : ""); }
+const char* fatalCause() { return g_cause; }
 
 int presentFrame() { return hostImports.present(); }

@@ -30,5 +30,11 @@ extern uint32_t demoHeight;  // current height in pixels, 600 at start
 // Formats the message and hands it to hostImports.fatal. Never returns.
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Why the next fatal error happens, in the words of the library that failed
+// ("ALSA: Couldn't open audio device: ..."); the shell prints it on a second
+// line under the specified message. Null or empty clears it.
+void setFatalCause(const char* cause);
+const char* fatalCause();
+
 // Shows the finished frame through hostImports.present.
 int presentFrame();

@@ -62,6 +62,27 @@
      const void* data),                                                                     \
     (target, internalFormat, w, h, format, type, data), "eeiieep")
 
+// The identity of each call in the list, in the list's order. Code that
+// must handle every call (a replay) switches over it with no default, so a
+// call added to the list is a compile error there until it is handled.
+enum class GlFn : unsigned char {
+#define KELVRA_QGL_ENUM(ret, name, params, args, kinds) name,
+  KELVRA_GL_CALLS(KELVRA_QGL_ENUM)
+#undef KELVRA_QGL_ENUM
+};
+
+// The call's name as the program spells it ("glBegin", "gluLookAt").
+constexpr const char* glFnName(GlFn fn) {
+  switch (fn) {
+#define KELVRA_QGL_NAME(ret, name, params, args, kinds) \
+  case GlFn::name:                                      \
+    return #name;
+    KELVRA_GL_CALLS(KELVRA_QGL_NAME)
+#undef KELVRA_QGL_NAME
+  }
+  return "?";
+}
+
 struct Qgl {
 #define KELVRA_QGL_MEMBER(ret, name, params, args, kinds) ret(*name) params;
   KELVRA_GL_CALLS(KELVRA_QGL_MEMBER)

@@ -56,7 +56,7 @@ class SdlPlatform final : public Platform {
 
   int systemMetrics(int index) override {
     SDL_DisplayMode m;
-    if (!ensureVideo() || SDL_GetDesktopDisplayMode(0, &m) != 0) return 0;
+    if (!ensureVideo() || SDL_GetDesktopDisplayMode(display_, &m) != 0) return 0;
     return index == SM_CXSCREEN ? m.w : index == SM_CYSCREEN ? m.h : 0;
   }
 
@@ -73,11 +73,19 @@ class SdlPlatform final : public Platform {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // High-density screens give the drawable its real pixels.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     bool fullscreen = (style & WS_POPUP) && haveFullscreenMode_;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
-    int px = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
-    int py = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
+    // A pop-up with no display mode chosen covers the screen at the desktop's
+    // own mode.
+    else if (style & WS_POPUP) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    // Positions are on the chosen display.
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(display_, &bounds);
+    int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : bounds.x + x;
+    int py = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : bounds.y + y;
     window_.sdl = SDL_CreateWindow(title, px, py, width, height, flags);
     if (!window_.sdl) return nullptr;
     if (fullscreen) SDL_SetWindowDisplayMode(window_.sdl, &fullscreenMode_);
@@ -102,6 +110,11 @@ class SdlPlatform final : public Platform {
   void releaseDC(HWND, HDC) override {}
   void destroyWindow(HWND w) override {
     if (auto* win = get(w)) {
+      // A probe never handed out belongs to this window: the next window
+      // gets a fresh one, and with it a renderer name of its own.
+      if (probe_) SDL_GL_DeleteContext(probe_);
+      probe_ = nullptr;
+      renderer_.clear();
       SDL_DestroyWindow(win->sdl);
       *win = SdlWindow{};
     }
@@ -111,10 +124,10 @@ class SdlPlatform final : public Platform {
 
   bool enumDisplaySettings(uint32_t modeNumber, DEVMODE* out) override {
     if (!ensureVideo()) return false;
-    int n = SDL_GetNumDisplayModes(0);
+    int n = SDL_GetNumDisplayModes(display_);
     if (n < 0 || modeNumber >= static_cast<uint32_t>(n)) return false;
     SDL_DisplayMode m;
-    if (SDL_GetDisplayMode(0, static_cast<int>(modeNumber), &m) != 0) return false;
+    if (SDL_GetDisplayMode(display_, static_cast<int>(modeNumber), &m) != 0) return false;
     out->bitsPerPel = SDL_BITSPERPIXEL(m.format);
     out->pelsWidth = static_cast<uint32_t>(m.w);
     out->pelsHeight = static_cast<uint32_t>(m.h);
@@ -155,11 +168,19 @@ class SdlPlatform final : public Platform {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (pfd->flags & PFD_DOUBLEBUFFER) ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     // The only way to learn what the driver gives is to make the context;
-    // it is kept and handed out by createContext.
-    if (!probe_) probe_ = SDL_GL_CreateContext(win->sdl);
+    // it is kept and handed out by createContext. Always a fresh one, made
+    // current, so the renderer name is this window's.
+    if (probe_) SDL_GL_DeleteContext(probe_);
+    renderer_.clear();
+    probe_ = SDL_GL_CreateContext(win->sdl);
     if (!probe_) return 0;
     const char* renderer = reinterpret_cast<const char*>(glGetStringFn()(0x1F01 /* GL_RENDERER */));
     renderer_ = renderer ? renderer : "";
+    if (renderer_.empty()) {
+      SDL_GL_DeleteContext(probe_);
+      probe_ = nullptr;
+      return 0;
+    }
     return 1;
   }
 
@@ -203,6 +224,7 @@ class SdlPlatform final : public Platform {
   HGLRC createContext(HDC) override {
     SDL_GLContext ctx = probe_;
     probe_ = nullptr;
+    if (ctx) contextRenderer_ = renderer_;
     return reinterpret_cast<HGLRC>(ctx);
   }
 
@@ -214,6 +236,7 @@ class SdlPlatform final : public Platform {
 
   bool deleteContext(HGLRC ctx) override {
     if (!ctx) return false;
+    contextRenderer_.clear();
     SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(ctx));
     return true;
   }
@@ -236,12 +259,20 @@ class SdlPlatform final : public Platform {
       switch (e.type) {
         case SDL_QUIT: m.message = WM_CLOSE; break;
         case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            int w = 0, h = 0;
+            if (window_.sdl) SDL_GL_GetDrawableSize(window_.sdl, &w, &h);
+            m.message = WM_SIZE;
+            m.lParam = static_cast<intptr_t>((w & 0xFFFF) | ((h & 0xFFFF) << 16));
+            break;
+          }
           mapped = e.window.event == SDL_WINDOWEVENT_CLOSE;
           m.message = WM_CLOSE;
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           m.message = e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP;
+          if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & KMOD_ALT)) m.message = WM_SYSKEYDOWN;
           m.wParam = virtualKey(e.key.keysym.sym);
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -278,6 +309,44 @@ class SdlPlatform final : public Platform {
   }
   void queryPerformanceCounter(int64_t* out) override { *out = static_cast<int64_t>(SDL_GetPerformanceCounter()); }
 
+  bool selectDisplay(int index) override {
+    if (!ensureVideo() || index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+    display_ = index;
+    return true;
+  }
+
+  bool drawableSize(HWND w, int* width, int* height) override {
+    auto* win = get(w);
+    if (!win) return false;
+    SDL_GL_GetDrawableSize(win->sdl, width, height);
+    return *width > 0 && *height > 0;
+  }
+
+  bool setDesktopFullscreen(HWND w, bool on) override {
+    auto* win = get(w);
+    if (!win) return false;
+    if (SDL_SetWindowFullscreen(win->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (!on) {
+      SDL_SetWindowBordered(win->sdl, SDL_TRUE);
+      SDL_SetWindowResizable(win->sdl, SDL_TRUE);
+    }
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    return true;
+  }
+
+  bool isFullscreen(HWND w) override {
+    auto* win = get(w);
+    return win && (SDL_GetWindowFlags(win->sdl) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+  }
+
+  bool setSwapInterval(int interval) override {
+    if (SDL_GL_SetSwapInterval(interval) == 0) return true;
+    // Adaptive vsync is not offered everywhere: wait for every refresh then.
+    return interval == -1 && SDL_GL_SetSwapInterval(1) == 0;
+  }
+
+  const char* rendererName() override { return contextRenderer_.c_str(); }
+
  private:
   bool ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -290,10 +359,10 @@ class SdlPlatform final : public Platform {
   }
 
   bool findMode(const DEVMODE& want, SDL_DisplayMode* out) {
-    int n = SDL_GetNumDisplayModes(0);
+    int n = SDL_GetNumDisplayModes(display_);
     for (int i = 0; i < n; ++i) {
       SDL_DisplayMode m;
-      if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+      if (SDL_GetDisplayMode(display_, i, &m) != 0) continue;
       if (SDL_BITSPERPIXEL(m.format) == want.bitsPerPel && static_cast<uint32_t>(m.w) == want.pelsWidth &&
           static_cast<uint32_t>(m.h) == want.pelsHeight) {
         *out = m;
@@ -323,7 +392,9 @@ class SdlPlatform final : public Platform {
   SDL_DisplayMode fullscreenMode_{};
   bool haveFullscreenMode_ = false;
   SDL_GLContext probe_ = nullptr;
-  std::string renderer_;
+  std::string renderer_;         // the probe's
+  std::string contextRenderer_;  // the context handed out
+  int display_ = 0;
 };
 
 Platform* g_platform = nullptr;

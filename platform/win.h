@@ -11,12 +11,15 @@
 
 // Window messages and their parameters.
 constexpr uint32_t WM_NULL = 0x0000;
+constexpr uint32_t WM_SIZE = 0x0005;  // lParam: width | height << 16, in drawable pixels
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt held
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uintptr_t VK_RETURN = 0x0D;
 constexpr uintptr_t VK_ESCAPE = 27;
 
 // Display settings.
@@ -35,6 +38,7 @@ constexpr uint32_t CS_OWNDC = 0x20;
 constexpr uint32_t WS_CAPTION_SYSMENU = 0x00C80000;  // WS_CAPTION | WS_SYSMENU
 constexpr uint32_t WS_POPUP_FULLSCREEN = 0x87000000;  // WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MAXIMIZE
 constexpr uint32_t WS_POPUP = 0x80000000;
+constexpr uint32_t WS_THICKFRAME = 0x00040000;  // the user may resize the window
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SM_CXSCREEN = 0;
@@ -144,6 +148,26 @@ class Platform {
   // Performance counter.
   virtual void queryPerformanceFrequency(int64_t* out) = 0;
   virtual void queryPerformanceCounter(int64_t* out) = 0;
+
+  // Beyond the classic interface: what a modern screen needs. Each has a
+  // default for platforms that have only the one fixed 800 x 600 surface.
+
+  // Which display modes, metrics and new windows refer to. False when there
+  // is no such display.
+  virtual bool selectDisplay(int index) { return index == 0; }
+  // The window's drawable in pixels (not points, on a high-density screen).
+  virtual bool drawableSize(HWND, int* width, int* height) {
+    *width = 800, *height = 600;
+    return true;
+  }
+  // Between full screen at the desktop's own mode (no mode change) and a
+  // window of its last windowed size.
+  virtual bool setDesktopFullscreen(HWND, bool) { return false; }
+  virtual bool isFullscreen(HWND) { return false; }
+  // 1 waits for the display's refresh, -1 adaptive, 0 never waits.
+  virtual bool setSwapInterval(int) { return false; }
+  // The current GL context's renderer name, empty without one.
+  virtual const char* rendererName() { return ""; }
 };
 
 // The platform the shell talks to. Defaults to the SDL2 platform.

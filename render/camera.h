@@ -15,6 +15,8 @@ struct CameraContext {
   float farPlane;
 };
 
+// Mode of cameraNew: the view is built with gluLookAt (every scene's camera).
+constexpr uint8_t kCameraLookAt = 1;
 CameraContext* cameraNew(uint8_t mode);
 CameraContext* cameraSetPosition(CameraContext* camera, float x, float y, float z);
 CameraContext* cameraSetTarget(CameraContext* camera, float x, float y, float z);

@@ -20,9 +20,9 @@ const char kSuffixes[] = "rtlfbkftupdn";
 
 const char* extensionFor(int formatCode) {
   switch (formatCode) {
-    case 8: return ".pcx";
-    case 16: return ".tga";
-    case 32: return ".sgi";
+    case kSkyboxPcx: return ".pcx";
+    case kSkyboxTga: return ".tga";
+    case kSkyboxSgi: return ".sgi";
     default: return nullptr;
   }
 }
@@ -31,7 +31,7 @@ const char* extensionFor(int formatCode) {
 // released: a failed load's negative result names no record.
 int loadFace(const std::string& path, int fromArchive) {
   int id = loadImage(path.c_str(), fromArchive);
-  if (loadedImage(id)) setTextureParams(id, 1);
+  if (loadedImage(id)) setTextureParams(id, kTextureLinear);
   return id;
 }
 

@@ -22,6 +22,11 @@ struct Skybox {
 // or 32 picks .pcx, .tga or .sgi faces when separateFaces is non-zero; any
 // other code with separate faces also gives nullptr. A face whose image
 // fails to load keeps the negative id and is left out of every later step.
+constexpr int kSkyboxPcx = 8;
+constexpr int kSkyboxTga = 16;
+constexpr int kSkyboxSgi = 32;
+constexpr int kSkyboxOneImage = 0;  // separateFaces: one picture for all six faces
+constexpr int kSkyboxSixImages = 1;
 Skybox* createSkybox(const char* basePath, int formatCode, int separateFaces, int fromArchive);
 void uploadSkybox(Skybox* sky);
 void drawSkybox(Skybox* sky, const CameraContext* camera);

@@ -1,9 +1,15 @@
-// Program entry, main loop, fatal errors and frame presentation.
+// Program entry, main loop, fatal errors, frame presentation and the ending
+// of the process by signals.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "assets/archive.h"
 #include "audio/music.h"
+#include "platform/screen_map.h"
 #include "platform/win.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
@@ -13,33 +19,86 @@ uint8_t exitFlag = 0;
 
 namespace {
 
+volatile sig_atomic_t g_signal = 0;  // the signal that asked the demo to end
+volatile sig_atomic_t g_inBox = 0;   // an error box is open: nothing reads the loop
+
+// Ends the children an error box runs in (the X11 box is drawn by a forked
+// copy of this process, which would otherwise stay on screen), with calls
+// that are safe in a signal handler.
+void endBoxChildren() {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(getpid()));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buf[512];
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return;
+  buf[n] = '\0';
+  long pid = 0;
+  for (ssize_t i = 0; i <= n; ++i) {
+    if (buf[i] >= '0' && buf[i] <= '9') {
+      pid = pid * 10 + (buf[i] - '0');
+    } else {
+      if (pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
+      pid = 0;
+    }
+  }
+}
+
+// The first Ctrl-C or SIGTERM ends the main loop, which takes the display
+// down as usual. While an error box waits (the display is already restored)
+// or at a second signal, the process ends here and now.
+void onSignal(int sig) {
+  if (g_inBox || g_signal) {
+    endBoxChildren();
+    _exit(128 + sig);
+  }
+  g_signal = sig;
+}
+
 [[noreturn]] void shellFatal(const char* message) {
   // Said on stderr first: the box only appears where someone can see it.
   std::fprintf(stderr, "Error: %s\n", message);
+  const char* cause = fatalCause();
+  if (cause && *cause) std::fprintf(stderr, "%s\n", cause);
   std::fflush(stderr);
   destroyDemoWindow();
-  platform().messageBox(message, "Error", MB_ICONERROR);
+  if (!g_signal) {
+    g_inBox = 1;
+    platform().messageBox(message, "Error", MB_ICONERROR);
+    g_inBox = 0;
+  }
   std::exit(1);
 }
 
-int shellPresent() { return platform().swapBuffers(demoDC) ? 1 : 0; }
+int shellPresent() {
+  presentPicture();
+  return platform().swapBuffers(demoDC) ? 1 : 0;
+}
 
 }  // namespace
 
 void installShellServices() { hostImports = {shellFatal, shellPresent}; }
 
+void installSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+int endingSignal() { return g_signal; }
+
 int WinMain(void*, void*, char*, int) {
-  // Zeroed, so that a run that never retrieves a message ends with status 0.
   MSG msg{};
+  // The status of the message that ended the loop (Escape: 27, closing the
+  // window: 0); a natural end is 0 whatever keys were pressed before.
+  int status = 0;
   installShellServices();
 
-  if (createDemoWindow(0x12, "Kelvra") < 0) {
-    // No 800x600 16-bit full-screen mode (or no context there): the same
-    // window, windowed and centred.
-    destroyDemoWindow();
-    if (createDemoWindow(0x92, "Kelvra") < 0)
-      fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
-  }
+  if (openDemoScreen() < 0) fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
   if (openArchive() < 0) fatalError("Error opening PAK file");
   sequencerInit();
   musicStart(kMusicPath, 1);
@@ -47,10 +106,11 @@ int WinMain(void*, void*, char*, int) {
   clockReset();
 
   Platform& p = platform();
-  while (!exitFlag) {
+  while (!exitFlag && !g_signal) {
     if (p.peekMessage(&msg, true)) {
       p.translateMessage(&msg);
       p.dispatchMessage(&msg);
+      if (exitFlag) status = static_cast<int>(msg.wParam);
     } else {
       sequencerStep();
     }
@@ -58,5 +118,6 @@ int WinMain(void*, void*, char*, int) {
 
   destroyDemoWindow();
   musicStop();
-  return static_cast<int>(msg.wParam);
+  if (g_signal) return 128 + g_signal;
+  return status;
 }

@@ -5,7 +5,76 @@
 
 #include <cstring>
 
+#include "platform/screen_map.h"
 #include "shell/demo.h"
+#include "shell/options.h"
+
+namespace {
+
+// Decided once, with the first context: whether a large picture is drawn at
+// 800 x 600 and scaled up. -1 until then.
+int g_scaleUp = -1;
+
+// A software renderer spends its time per pixel: beyond about twice the
+// picture's pixels it no longer holds the display's refresh rate with the
+// heaviest scene (measured with llvmpipe on two cores).
+constexpr long kSoftwarePixelBudget = 2L * kPictureWidth * kPictureHeight;
+
+bool decideScaleUp(int drawableW, int drawableH) {
+  switch (demoOptions.renderSize) {
+    case DemoOptions::RenderSize::Native: return false;
+    case DemoOptions::RenderSize::Picture: return true;
+    case DemoOptions::RenderSize::Auto: break;
+  }
+  const char* renderer = platform().rendererName();
+  bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                               std::strstr(renderer, "Software Rasterizer"));
+  if (!software) return false;
+  ScreenMap shown = fitPicture(drawableW, drawableH);
+  return static_cast<long>(shown.w) * shown.h > kSoftwarePixelBudget;
+}
+
+}  // namespace
+
+void updateScreenMap() {
+  int w = 0, h = 0;
+  if (!demoWindow || !platform().drawableSize(demoWindow, &w, &h)) {
+    w = static_cast<int>(demoWidth), h = static_cast<int>(demoHeight);
+  }
+  if (g_scaleUp < 0) g_scaleUp = decideScaleUp(w, h) ? 1 : 0;
+  ScreenMap shown = fitPicture(w, h);
+  // Scaled up only where the corner holds the whole picture and it grows.
+  bool scaled = g_scaleUp && w >= kPictureWidth && h >= kPictureHeight && shown.w > kPictureWidth;
+  if (scaled) {
+    setScreenMap({w, h, 0, 0, kPictureWidth, kPictureHeight});
+  } else {
+    setScreenMap(shown);
+  }
+  setScaledPresentation(scaled, shown);
+}
+
+bool toggleFullscreen() {
+  Platform& p = platform();
+  if (!demoWindow) return false;
+  bool ok = p.setDesktopFullscreen(demoWindow, !p.isFullscreen(demoWindow));
+  if (ok) updateScreenMap();
+  return ok;
+}
+
+int openDemoScreen() {
+  if (demoOptions.screen == DemoOptions::Screen::Window) {
+    return createDemoWindowAs(kDemoWindowed, "Kelvra", WindowKind::Resizable);
+  }
+  // The 800x600 16-bit mode first, as the demo always did; where the display
+  // has none (every modern desktop), full screen at the desktop's own mode;
+  // the centred window last.
+  if (createDemoWindow(kDemoFullScreen, "Kelvra") == 0) return 0;
+  destroyDemoWindow();
+  if (createDemoWindowAs(kDemoFullScreen, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
+  destroyDemoWindow();
+  if (createDemoWindow(kDemoWindowed, "Kelvra") == 0) return 0;
+  return -1;
+}
 
 int setDisplayMode(int width, int height, int bitsPerPixel) {
   Platform& p = platform();
@@ -61,7 +130,9 @@ HGLRC createGLContext(HDC dc, uint8_t colourBits, uint8_t alphaBits, uint8_t dep
   return ctx;
 }
 
-int createDemoWindow(uint8_t flags, const char* name) {
+int createDemoWindow(uint8_t flags, const char* name) { return createDemoWindowAs(flags, name, WindowKind::Classic); }
+
+int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
   Platform& p = platform();
   WNDCLASS wc{};
   wc.style = CS_OWNDC;
@@ -72,19 +143,30 @@ int createDemoWindow(uint8_t flags, const char* name) {
   wc.className = name;
   if (!p.registerClass(wc)) return -1;
 
-  if (flags & 0x01) {
+  if (flags & kWindow640x480) {
     demoWidth = 640, demoHeight = 480;
-  } else if (flags & 0x02) {
+  } else if (flags & kWindow800x600) {
     demoWidth = 800, demoHeight = 600;
-  } else if (flags & 0x04) {
+  } else if (flags & kWindow1024x768) {
     demoWidth = 1024, demoHeight = 768;
   }
-  const int width = static_cast<int>(demoWidth), height = static_cast<int>(demoHeight);
+  int width = static_cast<int>(demoWidth), height = static_cast<int>(demoHeight);
 
   uint32_t style;
   int x, y;
-  if (flags & 0x80) {
+  if (kind == WindowKind::DesktopFullscreen) {
+    // No mode change: the window covers the screen at its own resolution.
+    width = p.systemMetrics(SM_CXSCREEN);
+    height = p.systemMetrics(SM_CYSCREEN);
+    if (width <= 0 || height <= 0) return -2;
+    style = WS_POPUP;
+    x = y = CW_USEDEFAULT;
+  } else if (flags & kWindowed) {
     style = WS_CAPTION_SYSMENU;
+    if (kind == WindowKind::Resizable) {
+      style |= WS_THICKFRAME;
+      width = demoOptions.windowWidth, height = demoOptions.windowHeight;
+    }
     int screenH = p.systemMetrics(SM_CYSCREEN);
     int screenW = p.systemMetrics(SM_CXSCREEN);
     x = screenW / 2 - width / 2;
@@ -99,19 +181,24 @@ int createDemoWindow(uint8_t flags, const char* name) {
   p.showWindow(demoWindow, SW_SHOWNORMAL);
   p.updateWindow(demoWindow);
   p.setFocus(demoWindow);
-  p.showCursor(false);
+  p.showCursor(kind == WindowKind::Resizable);
   p.setCursorPos(width / 2, height / 2);
   demoDC = p.getDC(demoWindow);
 
-  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & 0x10, 0, 0);
+  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & kWindowDepth16, 0, 0);
   if (!ctx) return -2;
   demoGLContext = ctx;
+  // Where the driver offers it, adaptive: a late frame tears rather than
+  // waiting a whole refresh. The demo's clock stays the performance counter.
+  p.setSwapInterval(demoOptions.vsync ? -1 : 0);
+  updateScreenMap();
   return 0;
 }
 
 void destroyDemoWindow() {
   Platform& p = platform();
   if (demoGLContext) {
+    releasePresentation();
     p.makeCurrent(nullptr, nullptr);
     p.deleteContext(demoGLContext);
   }
@@ -128,12 +215,21 @@ void destroyDemoWindow() {
 
 intptr_t demoWindowProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_RETURN) {
+        toggleFullscreen();
+        return 0;
+      }
+      [[fallthrough]];
     case WM_KEYDOWN:
       if (wParam != VK_ESCAPE) return 0;
       [[fallthrough]];
     case WM_CLOSE:
       platform().postQuitMessage(0);
       exitFlag = 1;
+      return 0;
+    case WM_SIZE:
+      updateScreenMap();
       return 0;
     case WM_KEYUP:
     case WM_LBUTTONDOWN:

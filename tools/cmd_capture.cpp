@@ -1,8 +1,13 @@
 // kelvra-tool capture: the whole demo to a video (or PNG frames and a WAV),
 // frame-exact on a virtual clock.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +19,8 @@
 #include "tools/lib/frame_args.h"
 #include "tools/lib/outputs.h"
 #include "tools/lib/png.h"
+#include "capture/encoder_feed.h"
+#include "cli/values.h"
 #include "capture/process.h"
 
 namespace fs = std::filesystem;
@@ -60,25 +67,43 @@ void onInterrupt(int) {
   stopCapture();
 }
 
-// Names for the intermediate files beside the output: hidden, and never
-// shown to the user.
-std::string scratchName(const std::string& out, const std::string& suffix) {
+// The name ffmpeg writes to until the video is complete: hidden, beside the
+// output, and never shown to the user.
+std::string partialName(const std::string& out) {
   const fs::path path(out);
-  return (path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()) + suffix))
+  return (path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()) +
+                                path.extension().string()))
       .string();
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// User and system seconds of the children waited for so far.
+double childrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 cli::Parser captureParser() {
   cli::Parser p("kelvra-tool capture",
-                "(-o OUT.mp4 | --frames DIR [--pick N,N,...] | --null) [--fps RATE] [--end TIME] [--data FILE]",
-                "Play the demo on a virtual clock, frame-exact, into a video (H.264 and AAC through ffmpeg), or "
-                "into PNG frames and a WAV.");
+                "(-o OUT.mp4 | --frames DIR [--pick N,N,...] | --null) [--fps RATE] [--end TIME] [--size WxH] "
+                "[--crf N | --lossless] [--stats] [--data FILE]",
+                "Play the demo on a virtual clock, frame-exact, into a video (H.264 and AAC through ffmpeg; with "
+                "--lossless FFV1 and FLAC in Matroska), or into PNG frames and a WAV.");
   p.option("output", 'o', "OUT.mp4", "the video to write (.mp4, .mkv or .mov)")
       .option("frames", 0, "DIR", "write frame_NNNNNN.png and audio.wav into DIR instead of a video")
       .option("pick", 0, "N,N,...", "with --frames: write only these frame numbers (0 is the first)")
       .flag("null", 0, "write nothing: play and time the capture only")
       .option("fps", 0, "RATE", "frames per second: a whole number, 29.97, 59.94, 23.976 or N/M", "60")
       .option("end", 0, "TIME", "stop at this demo time, seconds or M:SS (default: the demo's end)")
+      .option("size", 0, "WxH", "draw at this size, 4:3 between black bars; 16x16 to 8192x8192, even sides for a "
+                                "video (default: 800x600)")
+      .option("crf", 0, "N", "H.264 quality, 0 (best) to 51", "18")
+      .flag("lossless", 0, "FFV1 (exact RGB) and FLAC in Matroska; name the output .mkv")
+      .flag("stats", 0, "print where the time went")
       .flag("force", 'f', "replace OUT.mp4, or write into a DIR that is not empty");
   declareData(p);
   p.note("An existing OUT.mp4, or a DIR that holds files, is never written over without --force. Ctrl-C stops "
@@ -89,10 +114,11 @@ cli::Parser captureParser() {
 int capture(const cli::Parser& p) {
   CaptureOptions options;
   const std::string out = p.value("output"), framesDir = p.value("frames");
-  const bool null = p.has("null"), force = p.has("force");
+  const bool null = p.has("null"), force = p.has("force"), lossless = p.has("lossless"), stats = p.has("stats");
   const int outputs = (p.has("output") ? 1 : 0) + (p.has("frames") ? 1 : 0) + (null ? 1 : 0);
   if (outputs == 0) return p.usageError("give --output FILE, --frames DIR or --null");
   if (outputs > 1) return p.usageError("--output, --frames and --null are different outputs; give one");
+  const bool video = p.has("output");
   cli::Rational fps{60, 1};
   if (!p.rate("fps", &fps) || !p.time("end", cli::Zero::Refused, &options.endSeconds)) return cli::kUsage;
   const double length = demoLengthSeconds();
@@ -100,6 +126,23 @@ int capture(const cli::Parser& p) {
     return p.usageError("--end " + p.value("end") + " is after the demo's end (" + demoClock(length) + ")");
   options.fps = static_cast<int>(fps.num);
   options.fpsDen = static_cast<int>(fps.den);
+  if (p.has("size")) {
+    if (!p.size("size", &options.width, &options.height)) return cli::kUsage;
+    if (options.width > 8192 || options.height > 8192 || options.width < 16 || options.height < 16 ||
+        (video && (options.width % 2 || options.height % 2)))
+      return p.usageError("--size wants 16x16 to 8192x8192, even sides for a video");
+  }
+  int crf = 18;
+  if (p.has("crf")) {
+    int64_t value = 0;
+    std::string why;
+    if (!cli::parseInteger(p.value("crf"), 0, 51, &value, &why))
+      return p.usageError("--crf wants 0 to 51, not '" + p.value("crf") + "'");
+    crf = static_cast<int>(value);
+  }
+  if (lossless && p.has("crf")) return p.usageError("--crf and --lossless exclude each other");
+  if ((lossless || p.has("crf")) && !video)
+    return p.usageError("--crf and --lossless choose the video's codec: they go with -o OUT");
   std::set<int64_t> picked;  // with --frames: only these frame numbers
   if (p.has("pick")) {
     if (framesDir.empty()) return p.usageError("--pick goes with --frames DIR");
@@ -115,10 +158,10 @@ int capture(const cli::Parser& p) {
     }
   }
   options.data = p.value("data");
-  const bool video = !out.empty();
   if (video) {
-    if (int rc = checkOutputPath(p, out, {{".mp4", ".mkv", ".mov"}, "a video", false}, force); rc != cli::kRun)
-      return rc;
+    const OutputRule rule = lossless ? OutputRule{{".mkv"}, "Matroska with --lossless", false}
+                                     : OutputRule{{".mp4", ".mkv", ".mov"}, "a video", false};
+    if (int rc = checkOutputPath(p, out, rule, force); rc != cli::kRun) return rc;
   } else if (!framesDir.empty()) {
     if (int rc = checkOutputFolder(p, framesDir, force); rc != cli::kRun) return rc;
   }
@@ -133,39 +176,59 @@ int capture(const cli::Parser& p) {
     if (ec) return toolError("capture", "cannot make " + framesDir + ": " + ec.message());
   }
 
-  // Video goes to ffmpeg as raw frames, then gets the music in a second,
-  // quick pass; an interrupted capture still ends as a playable file. Both
-  // passes write scratch files that go on every path out.
-  const std::string videoTmp = scratchName(out, ".video.mkv"), wavTmp = scratchName(out, ".audio.wav"),
-                    muxTmp = scratchName(out, fs::path(out).extension().string());
-  auto cleanUp = [&] {
-    if (!video) return;
-    std::remove(videoTmp.c_str());
-    std::remove(wavTmp.c_str());
-    std::remove(muxTmp.c_str());
-  };
+  // Frames and their shares of the music go to one ffmpeg, raw, through two
+  // pipes fed from threads of their own, so the encoder works while the demo
+  // draws. A stopped capture closes both pipes and still ends as a playable
+  // file. The default is H.264 at CRF 18 (visually lossless for this
+  // material) with the veryfast preset, which keeps up with the drawing on
+  // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
+  // ffmpeg writes under a scratch name, renamed to the output once complete:
+  // a failed capture leaves neither a broken file nor an older one damaged.
+  const std::string partial = video ? partialName(out) : "";
   ChildWithPipe encoder;
+  std::unique_ptr<EncoderFeed> feed, soundFeed;
+  const std::string videoSize = options.width > 0
+                                    ? std::to_string(options.width) + "x" + std::to_string(options.height)
+                                    : std::string("800x600");
   if (video) {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "800x600", "-framerate",
-                                     fps.text(), "-i", "pipe:0", "-vf", "vflip", "-c:v", "libx264", "-preset",
-                                     "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", safeArgument(videoTmp)};
-    if (!spawnWithPipe(argv, &encoder, &error)) return toolError("capture", error);
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                     // Raw inputs need no probing; probing one pipe while the
+                                     // other fills would stall both ends.
+                                     "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
+                                     "-pixel_format", "rgb24", "-video_size", videoSize, "-framerate",
+                                     fps.text(), "-i", "pipe:0", "-probesize", "32",
+                                     "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
+                                     "pipe:3", "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
+    const std::vector<std::string> codec =
+        lossless ? std::vector<std::string>{"-c:v", "ffv1", "-level", "3", "-slices", "4", "-slicecrc", "1",
+                                            "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"}
+                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-crf",
+                                            std::to_string(crf), "-pix_fmt", "yuv420p", "-c:a",
+                                            "aac", "-b:a", "192k", "-movflags", "+faststart"};
+    argv.insert(argv.end(), codec.begin(), codec.end());
+    argv.push_back(safeArgument(partial));
+    if (!spawnWithPipe(argv, &encoder, &error, true)) return toolError("capture", error);
+    feed = std::make_unique<EncoderFeed>(fileno(encoder.in));
+    // The sound runs ahead of the pictures by the encoder's delay; a deep
+    // queue keeps the demo from ever waiting on it.
+    soundFeed = std::make_unique<EncoderFeed>(fileno(encoder.extra), 1024);
   }
 
-  // Kept through the music pass too: a second Ctrl-C must not leave the
-  // scratch files behind.
+  // Kept until the file is complete: a second Ctrl-C must not leave the
+  // scratch file behind.
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGPIPE, SIG_IGN);
   const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps.value() + 0.5)
                                                 : expectedFrames(fps.value());
   Progress progress(total, fps.value());
+  const auto started = std::chrono::steady_clock::now();
   bool failed = false;
   options.readBack = !null;
   if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
     if (video) {
-      if (std::fwrite(f.rgbBottomUp.data(), 1, f.rgbBottomUp.size(), encoder.in) != f.rgbBottomUp.size()) {
+      if (!feed->push(f.rgbBottomUp) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
         error = "ffmpeg stopped taking frames";
         failed = true;
         return false;
@@ -184,32 +247,50 @@ int capture(const cli::Parser& p) {
   progress.update(result.frames, 6, true);
   progress.finish();
 
+  double encoderTail = 0, encoderCpu = 0;
   if (video) {
+    const bool fed = feed->finish() && soundFeed->finish();
+    if (!fed && !failed) failed = true, error = "ffmpeg stopped taking frames";
+    const auto tailStart = std::chrono::steady_clock::now();
+    const double childCpuBefore = childrenCpuSeconds();
     int rc = finishChild(&encoder);
+    encoderCpu = childrenCpuSeconds() - childCpuBefore;
+    encoderTail = secondsSince(tailStart);
+    if (!failed && rc == 0 && result.frames == 0) failed = true, error = "no frame was captured; nothing written";
     if (failed || rc != 0) {
-      cleanUp();
-      return toolError("capture", error.empty() ? "ffmpeg failed encoding the frames" : error);
+      std::remove(partial.c_str());
+      return toolError("capture", error.empty() ? "ffmpeg failed encoding the capture" : error);
     }
-    if (result.frames == 0) {
-      cleanUp();
-      return toolError("capture", "no frame was captured; nothing written");
+    if (std::rename(partial.c_str(), out.c_str()) != 0) {
+      error = "cannot write " + out + ": " + std::strerror(errno);
+      std::remove(partial.c_str());
+      return toolError("capture", error);
     }
-    if (!writeWav(wavTmp, result.audio, &error)) {
-      cleanUp();
-      return toolError("capture", "cannot write the music for " + out);
-    }
-    rc = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", safeArgument(videoTmp),
-                     "-i", safeArgument(wavTmp), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a",
-                     "192k", "-movflags", "+faststart", safeArgument(muxTmp)});
-    if (rc != 0 || std::rename(muxTmp.c_str(), out.c_str()) != 0) {
-      cleanUp();
-      return toolError("capture", rc != 0 ? "ffmpeg failed adding the music" : "cannot write " + out);
-    }
-    cleanUp();
   } else if (!framesDir.empty()) {
     if (failed) return toolError("capture", error);
     if (!writeWav((fs::path(framesDir) / "audio.wav").string(), result.audio, &error))
       return toolError("capture", error);
+  }
+  if (stats) {
+    // Stages on the drawing side add up to its wall time; the encoder runs
+    // beside them, so its CPU time overlaps theirs.
+    const double total = secondsSince(started);
+    std::fprintf(stderr, "time: %.2f s wall for %lld frames (%.1f frames/s)\n", total,
+                 static_cast<long long>(result.frames), result.frames / std::max(total, 1e-9));
+    auto line = [](const char* what, double seconds, const char* note) {
+      std::fprintf(stderr, "  %-22s %8.2f s%s\n", what, seconds, note);
+    };
+    line("start-up", result.startUpSeconds, "  window, pictures, music");
+    line("scenes and GL calls", result.sceneSeconds, "");
+    line("read-back", result.readBackSeconds, "  includes waiting for the rasteriser");
+    line("hand-off", result.sinkSeconds, video ? "  copying into the encoder queue, waiting for a slot" : "");
+    line("swap", result.swapSeconds, "");
+    if (video) {
+      line("waiting for encoder", feed->waitSeconds(), "  part of hand-off");
+      line("pipe writes", feed->writeSeconds(), "  on the feeding thread");
+      line("encoder finishing", encoderTail, "  after the last frame");
+      line("encoder CPU", encoderCpu, "  conversion and compression, beside the drawing");
+    }
   }
   std::signal(SIGINT, SIG_DFL);
   const double seconds = static_cast<double>(result.frames) / fps.value();

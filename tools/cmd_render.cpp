@@ -13,12 +13,15 @@
 namespace {
 
 cli::Parser renderParser() {
-  cli::Parser p("kelvra-tool render", "(--scene SCENE --time T | --at TIME [--fps RATE]) -o OUT.png [--data FILE]",
+  cli::Parser p("kelvra-tool render",
+                "(--scene SCENE --time T | --at TIME [--fps RATE] [--size WxH]) -o OUT.png [--data FILE]",
                 "Draw one frame into a PNG: either one scene started afresh and run once with frame time T, "
                 "or the frame a capture shows at demo time TIME.");
   declareSceneFrame(p, "");
   p.option("at", 0, "TIME", "the demo time of the frame, seconds or M:SS")
       .option("fps", 0, "RATE", "the capture rate for --at: a whole number, 29.97, 59.94, 23.976 or N/M", "60")
+      .option("size", 0, "WxH", "with --at: draw at this size, 4:3 between black bars; 16x16 to 8192x8192 "
+                                "(default: 800x600)")
       .option("output", 'o', "OUT.png", "the PNG to write; - for standard output (required)")
       .flag("force", 'f', "replace OUT.png if it exists");
   declareData(p);
@@ -29,12 +32,17 @@ cli::Parser renderParser() {
 int render(const cli::Parser& p) {
   const bool at = p.has("at");
   if (at && (p.has("scene") || p.has("time"))) return p.usageError("--at goes without --scene and --time");
-  if (!at && p.has("fps")) return p.usageError("--fps goes with --at");
+  if (!at && (p.has("fps") || p.has("size"))) return p.usageError("--fps and --size go with --at");
   if (!at && !p.has("scene") && !p.has("time")) return p.usageError("give --scene and --time, or --at");
   SceneFrameRequest request;
   RenderAtRequest atRequest;
   if (at) {
-    if (!p.time("at", cli::Zero::Allowed, &atRequest.seconds) || !p.rate("fps", &atRequest.fps)) return cli::kUsage;
+    if (!p.time("at", cli::Zero::Allowed, &atRequest.seconds) || !p.rate("fps", &atRequest.fps) ||
+        !p.size("size", &atRequest.width, &atRequest.height))
+      return cli::kUsage;
+    if (p.has("size") && (atRequest.width > 8192 || atRequest.height > 8192 || atRequest.width < 16 ||
+                          atRequest.height < 16))
+      return p.usageError("--size wants 16x16 to 8192x8192");
     const double end = demoLengthSeconds();
     if (atRequest.seconds > end)
       return p.usageError("--at " + p.value("at") + " is after the demo's end (" + demoClock(end) + ")");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "tools/command.h"
 #include "art/text.h"
@@ -70,18 +71,28 @@ int storyboard(const cli::Parser& p) {
   if (int rc = checkOutputPath(p, out, {{".png"}, "PNG", true}, p.has("force")); rc != cli::kRun) return rc;
   if (int rc = checkArchivePath(p, options.data); rc != cli::kRun) return rc;
 
+  // The frames shown: the first one at or after each mid-interval time
+  // (mid-interval frames show more than scene starts do). Only these are
+  // drawn; the others just move the demo on.
+  std::set<int64_t> picked;
+  double next = every / 2;
+  for (int64_t n = 0; n < static_cast<int64_t>(200.0 * fps.value()); ++n) {
+    if (static_cast<double>(n + 1) * options.fpsDen / options.fps >= next) {
+      picked.insert(n);
+      next += every;
+    }
+  }
+  options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
+  options.fastForward = true;
+  options.audio = false;
   std::vector<Shot> shots;
-  double next = every / 2;  // mid-interval frames show more than scene starts do
   CaptureResult result;
   {
     // Standard output may carry the PNG; libraries must not talk there.
     StdoutToStderr quiet;
     result = runCapture(options, [&](const CapturedFrame& f) {
-      double t = static_cast<double>(f.index + 1) * options.fpsDen / options.fps;
-      if (t >= next) {
-        shots.push_back({t, f.scene, thumbnail(f)});
-        next += every;
-      }
+      if (!f.rgbBottomUp.empty())
+        shots.push_back({static_cast<double>(f.index + 1) * options.fpsDen / options.fps, f.scene, thumbnail(f)});
       return true;
     });
   }

@@ -265,12 +265,12 @@ void comicLoad() {
   for (int i = 0; i <= kComicPanelCount; ++i) comicPanelTimes[i] = static_cast<float>(i) * 2.4f;
   comicTime = 0.0f;
 
-  for (int i = 0; i < kComicImageCount; ++i) comic::imageIds[i] = loadImage(comic::kImagePaths[i], 1);
+  for (int i = 0; i < kComicImageCount; ++i) comic::imageIds[i] = loadImage(comic::kImagePaths[i], kFromArchive);
   for (int i = 0; i < kComicImageCount; ++i)
     if (comic::imageIds[i] < 0) fatalError("Error loading texture in Tembrik module");
   for (int i = 0; i < kComicImageCount; ++i) initSprite(comic::kSprites[i], comic::imageIds[i]);
 
-  comicCamera = cameraNew(1);
+  comicCamera = cameraNew(kCameraLookAt);
   cameraSetPerspective(comicCamera, 90.0f, 1.3333334f);
   cameraSetRoll(comicCamera, 0.0f);
   cameraSetPosition(comicCamera, 0.0f, 0.0f, -10.0f);

@@ -103,12 +103,12 @@ void endingLoad() {
   using namespace ending;
   for (int i = 0; i <= kEndingPhaseCount; ++i) endingPhaseTimes[i] = static_cast<float>(i) * 2.4f;
   endingTime = 0.0f;
-  for (int i = 0; i < kEndingImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], 1);
+  for (int i = 0; i < kEndingImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
   for (int i = 0; i < kEndingImageCount; ++i)
     if (imageIds[i] < 0) fatalError("Error loading texture in ending");
   for (int i = 0; i < kEndingImageCount; ++i) initSprite(&sprites[i], imageIds[i]);
 
-  endingCamera = cameraNew(1);
+  endingCamera = cameraNew(kCameraLookAt);
   cameraSetPerspective(endingCamera, 90.0f, 1.3333334f);
   cameraSetRoll(endingCamera, 0.0f);
   cameraSetPosition(endingCamera, 0.0f, 0.0f, 10.0f);

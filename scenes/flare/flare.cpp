@@ -93,14 +93,14 @@ void flareLoad() {
   for (int k = 0; k < kFlareCueCount; ++k) flareCues[k] = static_cast<float>(k) * 1.2f;
   flareTime = 2.0f * flareCues[0];
 
-  for (int i = 0; i < kFlareImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], 1);
+  for (int i = 0; i < kFlareImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
   for (int i = 0; i < kFlareImageCount; ++i)
     if (imageIds[i] < 0) fatalError("Error loading texture");
-  setTextureParams(imageIds[kHalo], 5);
+  setTextureParams(imageIds[kHalo], kTextureLinear | kTextureModulate);
 
   // Its result is not examined: the skybox keeps a failed id out of upload,
   // drawing and release, so without stars the scene plays on a black sky.
-  starBox = createSkybox(kStarPath, 8, 0, 1);
+  starBox = createSkybox(kStarPath, kSkyboxPcx, kSkyboxOneImage, kFromArchive);
 
   initSprite(&orangeflare, imageIds[kOrangeFlare]);
   initSprite(&halo, imageIds[kHalo]);
@@ -111,7 +111,7 @@ void flareLoad() {
   initSprite(&brusk, imageIds[kBrusk]);
   initSprite(&ziraduzedud, imageIds[kZiraduzedud]);
 
-  flareCamera = cameraNew(1);
+  flareCamera = cameraNew(kCameraLookAt);
   cameraSetPerspective(flareCamera, 90.0f, 1.3333334f);
   cameraSetRoll(flareCamera, 0.0f);
   cameraSetPosition(flareCamera, 0.0f, 0.0f, 10.0f);
@@ -123,11 +123,11 @@ void flareLoad() {
   manSet = makeSet(1, 60.0f);
   handSet = makeSet(2, 20.0f);
 
-  giveImages(microFlareSet, {imageIds[kMicroFlare]}, 5);
-  giveImages(hazeSet, {imageIds[kHaze]}, 1);
-  giveImages(sparkSet, {imageIds[kCircleFlare]}, 5);
-  giveImages(handSet, {imageIds[kMano1], imageIds[kMano2]}, 1);
-  giveImages(manSet, {imageIds[kHombre]}, 1);
+  giveImages(microFlareSet, {imageIds[kMicroFlare]}, kTextureLinear | kTextureModulate);
+  giveImages(hazeSet, {imageIds[kHaze]}, kTextureLinear);
+  giveImages(sparkSet, {imageIds[kCircleFlare]}, kTextureLinear | kTextureModulate);
+  giveImages(handSet, {imageIds[kMano1], imageIds[kMano2]}, kTextureLinear);
+  giveImages(manSet, {imageIds[kHombre]}, kTextureLinear);
 }
 
 void flareStart() {

@@ -98,13 +98,13 @@ void gardenLoad() {
 
   // Every load is attempted before any result is looked at, so that one
   // message covers however many images are missing.
-  for (int i = 0; i < kGardenImageCount; ++i) gardenImages[i] = loadImage(kImagePaths[i], 1);
+  for (int i = 0; i < kGardenImageCount; ++i) gardenImages[i] = loadImage(kImagePaths[i], kFromArchive);
   for (int i = 0; i < kGardenImageCount; ++i)
     if (gardenImages[i] < 0) fatalError("Error loading texture (Plova)");
 
   for (int i = 0; i < kGardenImageCount; ++i) initSprite(kSprites[i], gardenImages[i]);
 
-  gardenCamera = cameraNew(1);
+  gardenCamera = cameraNew(kCameraLookAt);
   cameraSetPerspective(gardenCamera, 90.0f, 4.0f / 3.0f);
   cameraSetRoll(gardenCamera, 0.0f);
   cameraSetPosition(gardenCamera, 0.0f, 0.0f, -10.0f);

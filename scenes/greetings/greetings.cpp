@@ -72,12 +72,12 @@ void greetsLoad() {
   using namespace greets;
   for (int i = 0; i <= kGreetsSlotCount; ++i) greetsSlotTimes[i] = static_cast<float>(i) * 1.2f;
   greetsTime = 0.0f;
-  for (int i = 0; i < kGreetsImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], 1);
+  for (int i = 0; i < kGreetsImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
   for (int i = 0; i < kGreetsImageCount; ++i)
     if (imageIds[i] < 0) fatalError("Error loading texture in greets");
   for (int i = 0; i < kGreetsImageCount; ++i) initSprite(&sprites[i], imageIds[i]);
 
-  greetsCamera = cameraNew(1);
+  greetsCamera = cameraNew(kCameraLookAt);
   cameraSetPerspective(greetsCamera, 90.0f, 1.3333334f);
   cameraSetRoll(greetsCamera, 0.0f);
   cameraSetPosition(greetsCamera, 0.0f, 0.0f, 10.0f);

@@ -176,12 +176,12 @@ void drawSecondHalf(float t) {
 
 void titleLoad() {
   using namespace title;
-  for (int i = 0; i < kTitleImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], 1);
+  for (int i = 0; i < kTitleImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
   for (int i = 0; i < kTitleImageCount; ++i)
     if (imageIds[i] < 0) fatalError("Error loading texture");
   for (int i = 0; i < kTitleImageCount; ++i) initSprite(kSprites[i], imageIds[i]);
 
-  titleCamera = cameraNew(1);
+  titleCamera = cameraNew(kCameraLookAt);
   cameraSetPerspective(titleCamera, 90.0f, 1.3333334f);
   cameraSetRoll(titleCamera, 0.0f);
   cameraSetPosition(titleCamera, 0.0f, 0.0f, 0.0f);

@@ -39,7 +39,7 @@ class GeneratedArt : public ::testing::Test {
     ASSERT_EQ(openArchive(), 0);
     decoded_ = new std::map<std::string, Decoded>;
     for (const PackFile& f : *files_) {
-      int id = loadImage(f.name.c_str(), 1);
+      int id = loadImage(f.name.c_str(), kFromArchive);
       ASSERT_GE(id, 0) << f.name << ": " << imageErrorText(id);
       const ImageRecord* r = imageTable[id];
       Decoded d;

@@ -67,7 +67,7 @@ class ImageTableTest : public ::testing::Test {
   // Writes `bytes` as a file in the temporary folder and loads it by path.
   int loadBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
     writeFile(dir.file(name), bytes);
-    return loadImage(dir.file(name).c_str(), 0);
+    return loadImage(dir.file(name).c_str(), kFromFile);
   }
   // An archive holding `files`, opened as the demo's archive.
   void openArchiveOf(const std::vector<PackFile>& files) {

@@ -63,13 +63,13 @@ TEST_F(ImageTableTest, TheExtensionPicksTheDecoderBySubstringInOrderPcxTgaSgi) {
       EXPECT_EQ(id, c.expected);
     }
   }
-  EXPECT_EQ(loadImage("nothing-here", 1), kImageUnknownType);
+  EXPECT_EQ(loadImage("nothing-here", kFromArchive), kImageUnknownType);
 }
 
 TEST_F(ImageTableTest, IdsAreConsecutiveAndAFailedDecodeTakesNone) {
   const int a = loadBytes("a.pcx", smallPcx());
   EXPECT_EQ(a, first);
-  EXPECT_EQ(loadImage(dir.file("missing.pcx").c_str(), 0), kImageCannotOpen);
+  EXPECT_EQ(loadImage(dir.file("missing.pcx").c_str(), kFromFile), kImageCannotOpen);
   EXPECT_EQ(loadBytes("bad.tga", std::vector<uint8_t>(40, 0)), kImageBadType);
   EXPECT_EQ(loadBytes("short.pcx", std::vector<uint8_t>(100, 0)), kImageDamaged);
   EXPECT_EQ(loadBytes("b.pcx", smallPcx()), first + 1);
@@ -90,9 +90,12 @@ TEST_F(ImageTableTest, TextureParameterFlags) {
     int flags;
     GLenum filter, wrap, envMode;
   } cases[] = {
-      {0, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT, GL_REPLACE}, {1, GL_LINEAR, GL_REPEAT, GL_REPLACE},
-      {2, GL_LINEAR_MIPMAP_NEAREST, GL_CLAMP, GL_REPLACE},  {4, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT, GL_MODULATE},
-      {5, GL_LINEAR, GL_REPEAT, GL_MODULATE},               {7, GL_LINEAR, GL_CLAMP, GL_MODULATE},
+      {0, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT, GL_REPLACE},
+      {kTextureLinear, GL_LINEAR, GL_REPEAT, GL_REPLACE},
+      {kTextureClamp, GL_LINEAR_MIPMAP_NEAREST, GL_CLAMP, GL_REPLACE},
+      {kTextureModulate, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT, GL_MODULATE},
+      {kTextureLinear | kTextureModulate, GL_LINEAR, GL_REPEAT, GL_MODULATE},
+      {kTextureLinear | kTextureClamp | kTextureModulate, GL_LINEAR, GL_CLAMP, GL_MODULATE},
   };
   const int id = makeRecord(1, 1, GL_RGB, 7);
   for (const auto& c : cases) {
@@ -126,7 +129,7 @@ TEST_F(ImageTableTest, FreeingClearsTheSlotAndTextureLookupsSkipIt) {
   freeImage(-1);
   freeImage(imageCount + 3);
   uploadImage(b);
-  setTextureParams(b, 1);
+  setTextureParams(b, kTextureLinear);
   EXPECT_EQ(newImage(), neverUploaded + 1);
 }
 
@@ -197,7 +200,7 @@ class UploadOnMesaTest : public ImageTableTest {
 };
 
 TEST_F(UploadOnMesaTest, TexelsMatchThePixelsForEveryRowLength) {
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   struct Case {
     GLenum format;
     int width, height, flags;

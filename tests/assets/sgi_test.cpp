@@ -104,7 +104,7 @@ TEST_F(ImageTableTest, SgiDecoding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(dir.file("t.sgi"), c.bytes);
-    const int id = loadImage(dir.file("t.sgi").c_str(), 1);  // fromArchive is ignored
+    const int id = loadImage(dir.file("t.sgi").c_str(), kFromArchive);  // fromArchive is ignored
     imagetest::expectDecoded(id, c.width, c.height, GL_RGBA);
     if (id < 0) continue;
     EXPECT_STREQ(imageTable[id]->name, dir.file("t.sgi").c_str());
@@ -195,11 +195,11 @@ TEST_F(SgiFailureTest, DamagedFilesEndTheProcessWithAReason) {
 
 TEST_F(SgiFailureTest, AnUnopenableFileIsReportedLikePerror) {
   const std::string path = dir.file("missing.sgi");
-  EXPECT_EXIT(loadImage(path.c_str(), 0), ::testing::ExitedWithCode(1), "missing.sgi: No such file or directory\n");
+  EXPECT_EXIT(loadImage(path.c_str(), kFromFile), ::testing::ExitedWithCode(1), "missing.sgi: No such file or directory\n");
   // A path that only the archive holds is still opened as a plain file.
   writeFile(dir.file("x.sgi"), sgiVerbatim(1, 1, 1, {5}));
   openArchiveOf({{"pics/x.sgi", readFile(dir.file("x.sgi"))}});
-  EXPECT_EXIT(loadImage("pics/x.sgi", 1), ::testing::ExitedWithCode(1), "pics/x.sgi: No such file or directory");
+  EXPECT_EXIT(loadImage("pics/x.sgi", kFromArchive), ::testing::ExitedWithCode(1), "pics/x.sgi: No such file or directory");
 }
 
 // A harness may replace the exit with a throw; nothing is left behind.

@@ -60,6 +60,7 @@ struct Case {
   bool present;  // false: no data.dat at all
   std::vector<uint8_t> bytes;
   std::string message;
+  std::string audioDriver = "dummy";
 };
 
 TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
@@ -119,10 +120,15 @@ TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
                      "Can't create stream"});
   }
 
+  // No sound device at all: the message, then the cause on one more line.
+  cases.push_back({"no audio device", true, packed(files),
+                   "Can't initialize digital sound system\nAudio target 'nosuchdriver' not available", "nosuchdriver"});
+
   for (const auto& c : cases) {
     TempDir t;
     if (c.present) writeFile(t.file("data.dat"), c.bytes);
-    RunResult r = runCommand(kDemo, t.path(), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, 300);
+    RunResult r =
+        runCommand(kDemo, t.path(), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=" + c.audioDriver}, 300);
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find("Error: " + c.message + "\n"), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_FALSE(sanitizerSpoke(r.err)) << c.what << "\n" << r.err;

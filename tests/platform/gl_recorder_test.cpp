@@ -47,6 +47,21 @@ TEST(GlRecorder, PrintsEachKindOfArgumentInTheTraceFormat) {
   EXPECT_EQ(names[1], 2u);
 }
 
+TEST(GlRecorder, EachCallKeepsItsIdentityAndName) {
+  GlRecorder rec;
+  qgl.glBegin(GL_QUADS);
+  qgl.gluLookAt(0, 0, 0, 0, 0, 1, 0, 1, 0);
+  qgl.glEnd();
+  ASSERT_EQ(rec.calls().size(), 3u);
+  const GlFn expected[] = {GlFn::glBegin, GlFn::gluLookAt, GlFn::glEnd};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rec.calls()[i].fn, expected[i]);
+    EXPECT_EQ(rec.calls()[i].name, glFnName(expected[i]));
+    EXPECT_EQ(rec.calls()[i].text.rfind(rec.calls()[i].name + "(", 0), 0u) << rec.calls()[i].text;
+  }
+  EXPECT_EQ(rec.count(GlFn::gluLookAt), 1u);
+}
+
 TEST(GlRecorder, RecordingOffStillFollowsTheMatrices) {
   GlRecorder rec;
   rec.setRecording(false);

@@ -27,9 +27,9 @@ TEST_F(SdlPlatformTest, OffscreenHasNoSixteenBitModeSoOnlyTheWindowedFormWorks) 
   ASSERT_TRUE(platform().enumDisplaySettings(0, &m));
   EXPECT_EQ(m.pelsWidth, 0u);
   EXPECT_FALSE(platform().enumDisplaySettings(1, &m));
-  EXPECT_EQ(createDemoWindow(0x12, "Kelvra"), -2);
+  EXPECT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), -2);
   destroyDemoWindow();
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   ASSERT_NE(demoGLContext, nullptr);
   // The context is real: it draws and reads back.
   qgl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
@@ -42,7 +42,7 @@ TEST_F(SdlPlatformTest, OffscreenHasNoSixteenBitModeSoOnlyTheWindowedFormWorks) 
 }
 
 TEST_F(SdlPlatformTest, LlvmpipeCountsAsAcceleratedAndGetsADepthBuffer) {
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   PIXELFORMATDESCRIPTOR pfd{};
   ASSERT_EQ(platform().describePixelFormat(demoDC, 1, &pfd), 1);
   EXPECT_EQ(pfd.flags & (PFD_GENERIC_FORMAT | PFD_GENERIC_ACCELERATED), PFD_GENERIC_FORMAT | PFD_GENERIC_ACCELERATED);
@@ -56,7 +56,7 @@ TEST_F(SdlPlatformTest, LlvmpipeCountsAsAcceleratedAndGetsADepthBuffer) {
 }
 
 TEST_F(SdlPlatformTest, EventsBecomeWindowMessages) {
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   MSG msg;
   while (platform().peekMessage(&msg, true)) {
   }
@@ -111,7 +111,7 @@ TEST_F(SdlPlatformTest, EventsBecomeWindowMessages) {
 }
 
 TEST_F(SdlPlatformTest, MessageBoxNeverWaitsWithoutADisplay) {
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   EXPECT_EQ(platform().messageBox("text", "Error", MB_ICONERROR), 0);
 }
 

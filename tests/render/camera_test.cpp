@@ -14,7 +14,7 @@ using rendertest::RecordedTest;
 using Lines = std::vector<std::string>;
 
 TEST(Camera, NewCameraIsZeroButForModeAndClipPlanes) {
-  CameraContext* c = cameraNew(1);
+  CameraContext* c = cameraNew(kCameraLookAt);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->lookAt, 1);
   EXPECT_EQ(c->nearPlane, 4.0f);
@@ -131,7 +131,7 @@ TEST_F(CameraView, LoadsTheViewWithTheExactCalls) {
 }
 
 TEST_F(CameraView, ProjectionIsTheScenesPerspectiveAndStaysSelected) {
-  CameraContext* cam = cameraNew(1);
+  CameraContext* cam = cameraNew(kCameraLookAt);
   cameraSetPerspective(cam, 90.0f, 1.3333334f);
   applyProjection(cam);
   EXPECT_EQ(lines(rec), (Lines{"glMatrixMode(GL_PROJECTION)", "glLoadIdentity()",

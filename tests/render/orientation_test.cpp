@@ -29,7 +29,7 @@ class OrientationTest : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setPlatform(nullptr);
-    ok_ = createDemoWindow(0x92, "Kelvra") == 0;
+    ok_ = createDemoWindow(kDemoWindowed, "Kelvra") == 0;
   }
   static void TearDownTestSuite() { destroyDemoWindow(); }
 
@@ -54,7 +54,7 @@ class OrientationTest : public ::testing::Test {
   }
 
   static CameraContext* camera(float targetZ, float roll = 0) {
-    CameraContext* c = cameraNew(1);
+    CameraContext* c = cameraNew(kCameraLookAt);
     cameraSetPerspective(c, 90.0f, 1.3333334f);
     cameraSetRoll(c, roll);
     cameraSetPosition(c, 0, 0, 0);
@@ -186,7 +186,7 @@ TEST_F(OrientationTest, SkyboxAtHalfAlphaAddsHalfItsColour) {
   ASSERT_TRUE(writePack({{"sky.tga", encodeTga(16, 16, 3, grey.data(), false)}}, file, &error)) << error;
   archiveFileName = file.c_str();
   ASSERT_EQ(openArchive(), 0);
-  Skybox* sky = createSkybox("sky.tga", 8, 0, 1);
+  Skybox* sky = createSkybox("sky.tga", kSkyboxPcx, kSkyboxOneImage, kFromArchive);
   ASSERT_NE(sky, nullptr);
   ASSERT_GE(sky->faces[0].image, 0);
   uploadSkybox(sky);

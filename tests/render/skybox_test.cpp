@@ -51,11 +51,11 @@ class SkyboxTest : public RecordedTest {
 
 TEST_F(SkyboxTest, NullBasePathMakesNothingAndLoadsNothing) {
   const int before = imageCount;
-  EXPECT_EQ(createSkybox(nullptr, 8, 1, 1), nullptr);
-  EXPECT_EQ(createSkybox(nullptr, 8, 0, 1), nullptr);
+  EXPECT_EQ(createSkybox(nullptr, kSkyboxPcx, kSkyboxSixImages, kFromArchive), nullptr);
+  EXPECT_EQ(createSkybox(nullptr, kSkyboxPcx, kSkyboxOneImage, kFromArchive), nullptr);
   EXPECT_EQ(imageCount, before);
   uploadSkybox(nullptr);
-  CameraContext* cam = cameraNew(1);
+  CameraContext* cam = cameraNew(kCameraLookAt);
   drawSkybox(nullptr, cam);
   freeSkybox(nullptr);
   EXPECT_TRUE(rec.calls().empty());
@@ -68,7 +68,7 @@ TEST_F(SkyboxTest, SeparateFacesAreNamedFromTheBaseAndTheFormatCode) {
     const char* ext;
     int fromArchive;
   };
-  const Case cases[] = {{8, ".pcx", 1}, {16, ".tga", 1}, {16, ".tga", 0}};
+  const Case cases[] = {{kSkyboxPcx, ".pcx", kFromArchive}, {kSkyboxTga, ".tga", kFromArchive}, {kSkyboxTga, ".tga", kFromFile}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ext + std::string(c.fromArchive ? " from the archive" : " from files"));
     std::string base = "sky/night";
@@ -79,7 +79,7 @@ TEST_F(SkyboxTest, SeparateFacesAreNamedFromTheBaseAndTheFormatCode) {
       base = dir_.file("night");
       for (const auto& p : facePaths(base, c.ext)) writeFile(p, tinyImage(p));
     }
-    Skybox* sky = createSkybox(base.c_str(), c.formatCode, 1, c.fromArchive);
+    Skybox* sky = createSkybox(base.c_str(), c.formatCode, kSkyboxSixImages, c.fromArchive);
     ASSERT_NE(sky, nullptr);
     EXPECT_NE(sky->separateFaces, 0);
     const auto expected = facePaths(base, c.ext);
@@ -101,13 +101,13 @@ TEST_F(SkyboxTest, SeparateFacesAreNamedFromTheBaseAndTheFormatCode) {
 
 TEST_F(SkyboxTest, UnknownFormatCodeWithSeparateFacesIsRefused) {
   const int before = imageCount;
-  for (int code : {0, 24, 64, -8}) EXPECT_EQ(createSkybox("sky/night", code, 1, 1), nullptr) << code;
+  for (int code : {0, 24, 64, -8}) EXPECT_EQ(createSkybox("sky/night", code, kSkyboxSixImages, kFromArchive), nullptr) << code;
   EXPECT_EQ(imageCount, before);
 }
 
 TEST_F(SkyboxTest, FaceTableAndTheDrawTimeRotation) {
   useArchive({"stars.pcx"});
-  Skybox* sky = createSkybox("stars.pcx", 8, 0, 1);
+  Skybox* sky = createSkybox("stars.pcx", kSkyboxPcx, kSkyboxOneImage, kFromArchive);
   ASSERT_NE(sky, nullptr);
   struct Face {
     std::array<int32_t, 4> corners;
@@ -136,7 +136,7 @@ TEST_F(SkyboxTest, FaceTableAndTheDrawTimeRotation) {
 TEST_F(SkyboxTest, SingleImageIsLoadedUploadedBoundAndFreedOnce) {
   useArchive({"skybox/stars/stars.pcx"});
   const int before = imageCount;
-  Skybox* sky = createSkybox("skybox/stars/stars.pcx", 16, 0, 1);  // the code is not used
+  Skybox* sky = createSkybox("skybox/stars/stars.pcx", kSkyboxTga, kSkyboxOneImage, kFromArchive);  // the code is not used
   ASSERT_NE(sky, nullptr);
   EXPECT_EQ(imageCount, before + 1);
   const int id = sky->faces[0].image;
@@ -147,7 +147,7 @@ TEST_F(SkyboxTest, SingleImageIsLoadedUploadedBoundAndFreedOnce) {
   EXPECT_EQ(rec.count("glGenTextures"), 1u);
   const GLuint texture = imageTable[id]->textureName;
 
-  CameraContext* cam = cameraNew(1);
+  CameraContext* cam = cameraNew(kCameraLookAt);
   cameraSetPosition(cam, 1, 2, 3);
   cam->offset[0] = 100;  // the cube follows the eye that was set, not the offset
   rec.clear();
@@ -181,11 +181,11 @@ TEST_F(SkyboxTest, SingleImageIsLoadedUploadedBoundAndFreedOnce) {
 
 TEST_F(SkyboxTest, SeparateFacesBindEachFaceAndLeaveDepthWritesOn) {
   useArchive(facePaths("sky/night", ".tga"));
-  Skybox* sky = createSkybox("sky/night", 16, 1, 1);
+  Skybox* sky = createSkybox("sky/night", kSkyboxTga, kSkyboxSixImages, kFromArchive);
   ASSERT_NE(sky, nullptr);
   uploadSkybox(sky);
   EXPECT_EQ(rec.count("glGenTextures"), 6u);
-  CameraContext* cam = cameraNew(1);
+  CameraContext* cam = cameraNew(kCameraLookAt);
   for (GLboolean before : {GL_TRUE, GL_FALSE}) {
     qgl.glDepthMask(before);
     rec.clear();
@@ -203,12 +203,12 @@ TEST_F(SkyboxTest, AFaceThatFailedToLoadIsLeftOutEverywhere) {
   auto paths = facePaths("sky/night", ".tga");
   paths.erase(paths.begin() + 4);  // no "up" face in the archive
   useArchive(paths);
-  Skybox* sky = createSkybox("sky/night", 16, 1, 1);
+  Skybox* sky = createSkybox("sky/night", kSkyboxTga, kSkyboxSixImages, kFromArchive);
   ASSERT_NE(sky, nullptr);
   EXPECT_LT(sky->faces[4].image, 0);
   uploadSkybox(sky);
   EXPECT_EQ(rec.count("glGenTextures"), 5u);
-  CameraContext* cam = cameraNew(1);
+  CameraContext* cam = cameraNew(kCameraLookAt);
   rec.clear();
   drawSkybox(sky, cam);
   EXPECT_EQ(rec.count("glBindTexture"), 5u);
@@ -223,11 +223,11 @@ TEST_F(SkyboxTest, AFaceThatFailedToLoadIsLeftOutEverywhere) {
 
 TEST_F(SkyboxTest, AFailedSingleImageDrawsNoFaces) {
   useArchive({"other.pcx"});
-  Skybox* sky = createSkybox("skybox/stars/stars.pcx", 8, 0, 1);
+  Skybox* sky = createSkybox("skybox/stars/stars.pcx", kSkyboxPcx, kSkyboxOneImage, kFromArchive);
   ASSERT_NE(sky, nullptr);
   EXPECT_LT(sky->faces[0].image, 0);
   uploadSkybox(sky);
-  CameraContext* cam = cameraNew(1);
+  CameraContext* cam = cameraNew(kCameraLookAt);
   drawSkybox(sky, cam);
   EXPECT_EQ(rec.count("glGenTextures"), 0u);
   EXPECT_EQ(rec.count("glBindTexture"), 0u);

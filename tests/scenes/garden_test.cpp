@@ -86,25 +86,7 @@ int randCallsSince(uint32_t from) {
 
 // --- replaying the recorded calls ------------------------------------------------
 
-using Mat = std::array<double, 16>;
-
-Mat identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
-
-void multiply(Mat& m, const Mat& r) {
-  Mat out{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) out[c * 4 + row] += m[k * 4 + row] * r[c * 4 + k];
-  m = out;
-}
-
-void rotate(Mat& m, double deg, double x, double y, double z) {
-  double len = std::sqrt(x * x + y * y + z * z);
-  x /= len, y /= len, z /= len;
-  double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a), t = 1 - c;
-  multiply(m, {t * x * x + c, t * x * y + s * z, t * x * z - s * y, 0, t * x * y - s * z, t * y * y + c,
-               t * y * z + s * x, 0, t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0, 0, 0, 0, 1});
-}
+using Mat = std::array<float, 16>;
 
 // One quad as drawn: which image, with what alpha, where, under which switches.
 struct Draw {
@@ -128,37 +110,27 @@ double turnDiff(double a, double b) {
   return d;
 }
 
+// Reads a recorded frame as its draws; each draw's placement and switches
+// are the state the recorder kept with its glBegin.
 struct Replay {
   std::map<GLuint, std::string> textures;
-  std::vector<Mat> stack{identity()};
-  bool modelview = true;
   std::string bound;
   float alpha = 1;
-  std::map<GLenum, bool> caps;
   std::vector<Draw> draws;
 
   void run(const std::vector<GlCall>& calls) {
     for (const auto& c : calls) {
       const auto& a = c.args;
-      const std::string& n = c.name;
-      if (n == "glMatrixMode") modelview = a[0] == GL_MODELVIEW;
-      if (n == "glEnable" || n == "glDisable") caps[static_cast<GLenum>(a[0])] = n == "glEnable";
-      if (n == "glBindTexture") {
+      if (c.fn == GlFn::glBindTexture) {
         const auto it = textures.find(static_cast<GLuint>(a[1]));
         bound = it == textures.end() ? "?" : it->second;
       }
-      if (n == "glColor4f") alpha = static_cast<float>(a[3]);
-      if (n == "glBegin")
-        draws.push_back({bound, alpha, stack.back(), caps[GL_TEXTURE_2D], caps[GL_BLEND], caps[GL_ALPHA_TEST],
-                         caps[GL_DEPTH_TEST]});
-      if (!modelview) continue;
-      Mat& m = stack.back();
-      if (n == "glLoadIdentity") m = identity();
-      if (n == "glPushMatrix") stack.push_back(m);
-      if (n == "glPopMatrix") stack.pop_back();
-      if (n == "glTranslatef") multiply(m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, a[0], a[1], a[2], 1});
-      if (n == "glScalef") multiply(m, {a[0], 0, 0, 0, 0, a[1], 0, 0, 0, 0, a[2], 0, 0, 0, 0, 1});
-      if (n == "glRotatef") rotate(m, a[0], a[1], a[2], a[3]);
+      if (c.fn == GlFn::glColor4f) alpha = static_cast<float>(a[3]);
+      if (c.fn == GlFn::glBegin) {
+        const GlState& st = *c.state;
+        draws.push_back({bound, alpha, st.model, st.isEnabled(GL_TEXTURE_2D), st.isEnabled(GL_BLEND),
+                         st.isEnabled(GL_ALPHA_TEST), st.isEnabled(GL_DEPTH_TEST)});
+      }
     }
   }
 
@@ -688,7 +660,8 @@ TEST_F(GardenScene, InnerLoopTurnsBeetlesAndDorvLadybirdsByAccumulatingAngles) {
     ASSERT_GE(draws.size(), 10u);
     for (int row = 0; row < 2; ++row)
       for (int j = 0; j < 5; ++j)
-        EXPECT_NEAR(turnDiff(draws[row * 5 + j].turn(), draws[row * 5].turn()), turns[j], 1e-3)
+        // Compared on the circle: a half turn may come out as -180 or 180.
+        EXPECT_NEAR(turnDiff(turnDiff(draws[row * 5 + j].turn(), draws[row * 5].turn()), turns[j]), 0.0, 1e-3)
             << c.window << " " << c.image << " row " << row << " pass " << j;
   }
   // Window 8's ladybirds are drawn after the pop, unturned.

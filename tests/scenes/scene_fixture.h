@@ -116,99 +116,48 @@ inline std::function<std::string(GLuint)> pathsOf(const int* ids, int count) {
   };
 }
 
-// Replays the modelview operations after the view was loaded (gluLookAt
-// starts world space) and collects every quad.
+// Collects every quad of a recorded stretch, placed in world space by the
+// state the recorder kept with its glBegin.
 inline std::vector<Draw> drawsOf(const std::vector<GlCall>& calls, StartState state,
                                  const std::function<std::string(GLuint)>& pathOf) {
-  using M = std::array<float, 16>;
-  auto identity = [] {
-    M m{};
-    m[0] = m[5] = m[10] = m[15] = 1;
-    return m;
-  };
-  auto mul = [](const M& a, const M& b) {
-    M o{};
-    for (int c = 0; c < 4; ++c)
-      for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) o[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
-    return o;
-  };
-  std::vector<M> stack{identity()};
-  bool modelview = true;
   GLuint bound = state.boundTexture;
   GLenum src = state.blendSrc, dst = state.blendDst;
   float alpha = 1;
   float s = 0, t = 0;
   std::vector<Draw> out;
   Draw cur;
+  const GlState* placed = nullptr;
   int vertex = -1;
   for (size_t i = 0; i < calls.size(); ++i) {
     const GlCall& c = calls[i];
     const auto& a = c.args;
-    M& top = stack.back();
-    if (c.name == "glMatrixMode") {
-      modelview = static_cast<GLenum>(a[0]) == GL_MODELVIEW;
-    } else if (!modelview && c.name != "glBindTexture" && c.name != "glBlendFunc" && c.name != "glColor4f") {
-      continue;
-    } else if (c.name == "glLoadIdentity" || c.name == "gluLookAt") {
-      stack = {identity()};
-    } else if (c.name == "glPushMatrix") {
-      stack.push_back(top);
-    } else if (c.name == "glPopMatrix") {
-      if (stack.size() > 1) stack.pop_back();
-    } else if (c.name == "glTranslatef") {
-      M r = identity();
-      r[12] = static_cast<float>(a[0]), r[13] = static_cast<float>(a[1]), r[14] = static_cast<float>(a[2]);
-      top = mul(top, r);
-    } else if (c.name == "glScalef") {
-      M r = identity();
-      r[0] = static_cast<float>(a[0]), r[5] = static_cast<float>(a[1]), r[10] = static_cast<float>(a[2]);
-      top = mul(top, r);
-    } else if (c.name == "glRotatef") {
-      double x = a[1], y = a[2], z = a[3];
-      double len = std::sqrt(x * x + y * y + z * z);
-      x /= len, y /= len, z /= len;
-      double rad = a[0] * 3.14159265358979323846 / 180.0, co = std::cos(rad), si = std::sin(rad), k = 1 - co;
-      M r = {static_cast<float>(k * x * x + co),
-             static_cast<float>(k * x * y + si * z),
-             static_cast<float>(k * x * z - si * y),
-             0,
-             static_cast<float>(k * x * y - si * z),
-             static_cast<float>(k * y * y + co),
-             static_cast<float>(k * y * z + si * x),
-             0,
-             static_cast<float>(k * x * z + si * y),
-             static_cast<float>(k * y * z - si * x),
-             static_cast<float>(k * z * z + co),
-             0,
-             0,
-             0,
-             0,
-             1};
-      top = mul(top, r);
-    } else if (c.name == "glBindTexture") {
-      bound = static_cast<GLuint>(a[1]);
-    } else if (c.name == "glBlendFunc") {
-      src = static_cast<GLenum>(a[0]), dst = static_cast<GLenum>(a[1]);
-    } else if (c.name == "glColor4f") {
-      alpha = static_cast<float>(a[3]);
-    } else if (c.name == "glBegin") {
-      cur = Draw{};
-      cur.texture = bound;
-      cur.image = pathOf(bound);
-      cur.alpha = alpha, cur.blendSrc = src, cur.blendDst = dst, cur.callIndex = i;
-      vertex = 0;
-    } else if (c.name == "glTexCoord2f") {
-      s = static_cast<float>(a[0]), t = static_cast<float>(a[1]);
-    } else if ((c.name == "glVertex3f" || c.name == "glVertex3fv") && vertex >= 0 && vertex < 4) {
-      for (int r = 0; r < 3; ++r)
-        cur.world[vertex][r] = top[r] * static_cast<float>(a[0]) + top[4 + r] * static_cast<float>(a[1]) +
-                               top[8 + r] * static_cast<float>(a[2]) + top[12 + r];
-      cur.tex[vertex] = {s, t};
-      ++vertex;
-    } else if (c.name == "glEnd" && vertex >= 0) {
-      out.push_back(cur);
-      vertex = -1;
+    switch (c.fn) {
+      case GlFn::glBindTexture: bound = static_cast<GLuint>(a[1]); break;
+      case GlFn::glBlendFunc: src = static_cast<GLenum>(a[0]), dst = static_cast<GLenum>(a[1]); break;
+      case GlFn::glColor4f: alpha = static_cast<float>(a[3]); break;
+      case GlFn::glBegin:
+        cur = Draw{};
+        cur.texture = bound;
+        cur.image = pathOf(bound);
+        cur.alpha = alpha, cur.blendSrc = src, cur.blendDst = dst, cur.callIndex = i;
+        placed = c.state.get();
+        vertex = 0;
+        break;
+      case GlFn::glTexCoord2f: s = static_cast<float>(a[0]), t = static_cast<float>(a[1]); break;
+      case GlFn::glVertex3f:
+      case GlFn::glVertex3fv:
+        if (placed && vertex >= 0 && vertex < 4) {
+          const auto w = placed->world(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
+          for (int r = 0; r < 3; ++r) cur.world[vertex][r] = w[r];
+          cur.tex[vertex] = {s, t};
+          ++vertex;
+        }
+        break;
+      case GlFn::glEnd:
+        if (vertex >= 0) out.push_back(cur);
+        vertex = -1;
+        break;
+      default: break;
     }
   }
   return out;

@@ -112,12 +112,69 @@ TEST_F(MainLoopTest, CloseRequestEndsLikeEscape) {
   EXPECT_EQ(sceneEvents, std::vector<std::string>{"start"});
 }
 
-TEST_F(MainLoopTest, NoFullScreenModeFallsBackToACentredWindow) {
-  fake.modes = {DEVMODE{0, 24, 800, 600, 60}};
-  framesBeforeEscape = 1;
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 27);
-  EXPECT_EQ(fake.windowStyle, WS_CAPTION_SYSMENU);
-  EXPECT_EQ(fake.windowW, 800);
+TEST_F(MainLoopTest, NaturalEndExitsWithZeroWhateverKeysWerePressed) {
+  fake.messages.push_back(MSG{nullptr, WM_KEYDOWN, ' ', 0});
+  fake.messages.push_back(MSG{nullptr, WM_KEYUP, ' ', 0});
+  fake.messages.push_back(MSG{nullptr, WM_KEYDOWN, 'A', 0});
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(sceneEvents.back(), "release");
+}
+
+// A platform whose GL context fails on the first attempts only.
+class FlakyContextPlatform : public FakePlatform {
+ public:
+  int failures = 0;
+  HGLRC createContext(HDC dc) override {
+    if (failures > 0) {
+      --failures;
+      log.push_back("createContext failed");
+      return nullptr;
+    }
+    return FakePlatform::createContext(dc);
+  }
+};
+
+TEST(StartUpTest, FromTheSixteenBitModeToTheDesktopsFullScreenToAWindow) {
+  struct Case {
+    const char* what;
+    uint32_t bpp;          // of the one 800x600 mode
+    int screenW;           // 0: no desktop to fill
+    int contextFailures;   // attempts whose context fails
+    uint32_t style;        // of the window that plays
+    int width, height;
+    int windows;           // windows created in all
+  } cases[] = {
+      {"16-bit mode", 16, 1920, 0, WS_POPUP_FULLSCREEN, 800, 600, 1},
+      {"no 16-bit mode", 24, 1920, 0, WS_POPUP, 1920, 1080, 1},
+      {"no 16-bit mode, no desktop size", 24, 0, 0, WS_CAPTION_SYSMENU, 800, 600, 1},
+      {"16-bit mode without a context", 16, 1920, 1, WS_POPUP, 1920, 1080, 2},
+      {"no context full screen at all", 16, 1920, 2, WS_CAPTION_SYSMENU, 800, 600, 3},
+  };
+  for (const Case& c : cases) {
+    FlakyContextPlatform fake;
+    fake.modes = {DEVMODE{0, c.bpp, 800, 600, 60}};
+    fake.screenWidth = c.screenW, fake.screenHeight = c.screenW ? 1080 : 0;
+    fake.failures = c.contextFailures;
+    setPlatform(&fake);
+    EXPECT_EQ(openDemoScreen(), 0) << c.what;
+    EXPECT_EQ(fake.windowStyle, c.style) << c.what;
+    EXPECT_EQ(fake.windowW, c.width) << c.what;
+    EXPECT_EQ(fake.windowH, c.height) << c.what;
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "createWindow"), c.windows) << c.what;
+    // Every failed attempt is taken down, display mode included, before the
+    // next window is made.
+    for (size_t i = 0, seen = 0; i < fake.log.size(); ++i) {
+      if (fake.log[i] != "createWindow" || seen++ == 0) continue;
+      auto before = fake.log.begin() + static_cast<long>(i);
+      auto lastCreate = std::find(std::make_reverse_iterator(before), fake.log.rend(), "createWindow");
+      auto destroyed = std::find(lastCreate.base(), before, "destroyWindow");
+      auto restored = std::find(lastCreate.base(), before, "restoreDisplay");
+      EXPECT_NE(destroyed, before) << c.what << ": window " << seen << " made before the last one went";
+      EXPECT_NE(restored, before) << c.what << ": window " << seen << " made before the display was restored";
+    }
+    destroyDemoWindow();
+    setPlatform(nullptr);
+  }
 }
 
 // Fatal paths end the process: they run in a child, which reports through
@@ -184,6 +241,7 @@ TEST(FatalErrorTest, StartUpFailures) {
     setAudioLibrary(&a);
     archiveFileName = path.c_str();
     sceneTableWriter = shortRows;
+    sceneIndex = 0, sceneTime = 0;  // an earlier test may have played to the end
     EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, 0), ::testing::ExitedWithCode(1),
                 std::string("Error: ") + c.message)
         << c.what;

@@ -46,7 +46,7 @@ TEST_F(WindowTest, SizeBitsPickTheFirstSetSizeOrKeepThePreviousOne) {
 }
 
 TEST_F(WindowTest, FullScreenTakesTheFirstMatchingModeInEnumerationOrder) {
-  ASSERT_EQ(createDemoWindow(0x12, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), 0);
   ASSERT_EQ(fake.changeFlags.size(), 2u);
   EXPECT_EQ(fake.changeFlags[0], CDS_TEST);
   EXPECT_EQ(fake.changeFlags[1], CDS_FULLSCREEN);
@@ -66,7 +66,7 @@ TEST_F(WindowTest, FullScreenTakesTheFirstMatchingModeInEnumerationOrder) {
 
 TEST_F(WindowTest, NoSixteenBitModeRestoresTheDisplayAndFails) {
   fake.modes = {mode(800, 600, 32), mode(800, 600, 24), mode(1024, 768, 16)};
-  EXPECT_EQ(createDemoWindow(0x12, "Kelvra"), -2);
+  EXPECT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), -2);
   EXPECT_TRUE(fake.logged("restoreDisplay"));
   EXPECT_FALSE(fake.logged("createWindow"));
   EXPECT_EQ(setDisplayMode(800, 600, 16), -1);
@@ -92,7 +92,7 @@ TEST_F(WindowTest, ModeTestResultMapping) {
 
 TEST_F(WindowTest, WindowedModeIsCentredAndChangesNoMode) {
   fake.screenWidth = 1280, fake.screenHeight = 1024;
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   EXPECT_TRUE(fake.changes.empty());
   EXPECT_EQ(fake.windowStyle, WS_CAPTION_SYSMENU);
   EXPECT_EQ(fake.windowX, 1280 / 2 - 400);
@@ -104,7 +104,7 @@ TEST_F(WindowTest, WindowedModeIsCentredAndChangesNoMode) {
 }
 
 TEST_F(WindowTest, StartUpOrderOfPlatformCalls) {
-  ASSERT_EQ(createDemoWindow(0x12, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), 0);
   std::vector<std::string> expected = {"registerClass Kelvra", "testDisplay",      "changeDisplay 4",
                                        "createWindow",         "showWindow 1",     "updateWindow",
                                        "setFocus",             "showCursor 0",     "setCursorPos 400 300",
@@ -136,7 +136,7 @@ TEST_F(WindowTest, PixelFormatAndContextFailures) {
     fake.setFormatOk = c.setOk;
     fake.contextOk = c.contextOk;
     fake.makeCurrentOk = c.currentOk;
-    EXPECT_EQ(createDemoWindow(0x12, "Kelvra"), c.expected) << c.what;
+    EXPECT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), c.expected) << c.what;
     if (std::string(c.what) == "not made current") {
       EXPECT_TRUE(fake.logged("deleteContext"));
     }
@@ -145,12 +145,12 @@ TEST_F(WindowTest, PixelFormatAndContextFailures) {
 
 TEST_F(WindowTest, ClassRegistrationFailureCreatesNothing) {
   fake.registerOk = false;
-  EXPECT_EQ(createDemoWindow(0x12, "Kelvra"), -1);
+  EXPECT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), -1);
   EXPECT_EQ(fake.log, std::vector<std::string>{"registerClass Kelvra"});
 }
 
 TEST_F(WindowTest, DestroyUndoesEverythingInOrderAndIsSafeTwice) {
-  ASSERT_EQ(createDemoWindow(0x12, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoFullScreen, "Kelvra"), 0);
   fake.log.clear();
   destroyDemoWindow();
   std::vector<std::string> expected = {"makeCurrent none", "deleteContext", "releaseDC", "destroyWindow",

@@ -2,6 +2,8 @@
 // its sound, and matches the pictures recorded by the project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +181,30 @@ TEST(CaptureTest, TheToleranceStillCatchesAMovedSprite) {
   EXPECT_LE(distance(original, signatureOf(t.file("g.png"))), kTolerance);
 }
 
+// render --at reaches its frame without drawing the ones before it; what it
+// draws must still be, byte for byte, the frame a full capture draws there.
+TEST(CaptureTest, RenderAtDrawsTheCapturesFrameInEveryScene) {
+  constexpr int kFps = 5;
+  const double times[] = {13, 40, 85, 110, 135, 155};  // one in each scene
+  TempDir t;
+  std::string pick;
+  for (double at : times) pick += (pick.empty() ? "" : ",") + std::to_string(std::llround(at * kFps) - 1);
+  RunResult full = capture(t.path(), "--fps " + std::to_string(kFps) + " --end 155.2 --frames full --pick " + pick);
+  ASSERT_EQ(full.status, 0) << full.err;
+  for (double at : times) {
+    const std::string png = "at" + std::to_string(static_cast<int>(at)) + ".png";
+    RunResult r = runCommand(kTool + " render --at " + std::to_string(at) + " --fps " + std::to_string(kFps) +
+                                 " --data " + demoArchive() + " -o " + png,
+                             t.path(), {}, 600);
+    ASSERT_EQ(r.status, 0) << r.err;
+    char name[64];
+    std::snprintf(name, sizeof name, "full/frame_%06lld.png", std::llround(at * kFps) - 1);
+    const std::vector<uint8_t> want = readFile(t.file(name));
+    ASSERT_FALSE(want.empty()) << name;
+    EXPECT_TRUE(readFile(t.file(png)) == want) << "render --at " << at << " differs from " << name;
+  }
+}
+
 TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
     GTEST_SKIP() << "ffmpeg is not installed";
@@ -196,6 +222,142 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
   // Only the video is left: the intermediate files are gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
+// At a bigger size the picture is drawn there, 4:3 between black bars, and
+// shows what the 800 x 600 frame shows.
+struct Rgba {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  // The brightest channel value in columns [x0, x1).
+  int brightestIn(int x0, int x1) const {
+    int most = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) most = std::max<int>(most, px[(static_cast<size_t>(y) * w + x) * 4 + c]);
+    return most;
+  }
+  Rgba crop(int x0, int cw) const {
+    Rgba out{cw, h, std::vector<uint8_t>(static_cast<size_t>(cw) * h * 4)};
+    for (int y = 0; y < h; ++y)
+      std::copy_n(&px[(static_cast<size_t>(y) * w + x0) * 4], cw * 4, &out.px[static_cast<size_t>(y) * cw * 4]);
+    return out;
+  }
+};
+
+Rgba decodedFrameAt(const std::string& dir, const std::string& video, const std::string& at, int w, int h) {
+  Rgba f{w, h, {}};
+  RunResult r = runCommand("ffmpeg -v error -ss " + at + " -i " + video + " -frames:v 1 -pix_fmt rgba -f rawvideo " +
+                               video + ".rgba",
+                           dir);
+  if (r.status != 0) ADD_FAILURE() << r.err;
+  f.px = readFile(dir + "/" + video + ".rgba");
+  if (f.px.size() != static_cast<size_t>(w) * h * 4) ADD_FAILURE() << video << ": " << f.px.size() << " bytes";
+  return f;
+}
+
+TEST(CaptureTest, BiggerSizesDrawThePictureBetweenBlackBars) {
+  TempDir t;
+  // render --at: exact pixels, bars of exactly nothing.
+  for (const char* size : {"", " --size 1920x1080"}) {
+    RunResult r = runCommand(kTool + " render --at 40 --data " + demoArchive() + size + " -o " +
+                                 (*size ? "big.png" : "default.png"),
+                             t.path(), {}, 600);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  Rgba big, small;
+  std::string error;
+  ASSERT_TRUE(readPngRgba(t.file("big.png"), &big.w, &big.h, &big.px, &error)) << error;
+  ASSERT_TRUE(readPngRgba(t.file("default.png"), &small.w, &small.h, &small.px, &error)) << error;
+  ASSERT_EQ(big.w, 1920);
+  ASSERT_EQ(big.h, 1080);
+  EXPECT_EQ(big.brightestIn(0, 240), 0);
+  EXPECT_EQ(big.brightestIn(1680, 1920), 0);
+  EXPECT_GT(big.brightestIn(240, 250), 0);  // the picture reaches the bars
+  const Rgba picture = big.crop(240, 1440);
+  EXPECT_LE(distance(signature(picture.w, picture.h, picture.px), signature(small.w, small.h, small.px)), kTolerance);
+
+  // A video at that size, with its sound; its frame at 0.5 s against the
+  // default capture's.
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_EQ(capture(t.path(), "--end 1 --size 1920x1080 -o big.mp4").status, 0);
+  ASSERT_EQ(capture(t.path(), "--end 1 -o default.mp4").status, 0);
+  RunResult probe = runCommand("ffprobe -v error -show_entries stream=codec_type,width,height "
+                               "-of default=noprint_wrappers=1 big.mp4",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  for (const char* want : {"codec_type=video", "width=1920", "height=1080", "codec_type=audio"})
+    EXPECT_NE(probe.out.find(want), std::string::npos) << want << " in " << probe.out;
+  const Rgba bigFrame = decodedFrameAt(t.path(), "big.mp4", "0.5", 1920, 1080);
+  const Rgba smallFrame = decodedFrameAt(t.path(), "default.mp4", "0.5", 800, 600);
+  if (bigFrame.px.empty() || smallFrame.px.empty()) return;
+  // H.264 leaves a little noise in the black.
+  EXPECT_LE(bigFrame.brightestIn(0, 236), 8);
+  EXPECT_LE(bigFrame.brightestIn(1684, 1920), 8);
+  const Rgba inner = bigFrame.crop(240, 1440);
+  EXPECT_LE(distance(signature(inner.w, inner.h, inner.px), signature(smallFrame.w, smallFrame.h, smallFrame.px)),
+            kTolerance);
+}
+
+// Masters: FFV1 keeps every frame's RGB exactly, FLAC the music.
+TEST(CaptureTest, LosslessKeepsTheFramesExactly) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  RunResult r = capture(t.path(), "--end 1 --lossless -o master.mkv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -show_entries stream=codec_name,width,height:format=format_name "
+                               "-of default=noprint_wrappers=1 master.mkv",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  for (const char* want : {"codec_name=ffv1", "codec_name=flac", "width=800", "height=600", "format_name=matroska"})
+    EXPECT_NE(probe.out.find(want), std::string::npos) << want << " in " << probe.out;
+  ASSERT_EQ(capture(t.path(), "--end 1 --frames f --pick 0,59").status, 0);
+  ASSERT_EQ(runCommand("ffmpeg -v error -i master.mkv -pix_fmt rgba -f rawvideo decoded.rgba", t.path()).status, 0);
+  const std::vector<uint8_t> decoded = readFile(t.file("decoded.rgba"));
+  const size_t frameBytes = 800 * 600 * 4;
+  ASSERT_EQ(decoded.size(), 60 * frameBytes);
+  for (int n : {0, 59}) {
+    int w, h;
+    std::vector<uint8_t> png;
+    std::string error;
+    char name[64];
+    std::snprintf(name, sizeof name, "f/frame_%06d.png", n);
+    ASSERT_TRUE(readPngRgba(t.file(name), &w, &h, &png, &error)) << error;
+    ASSERT_EQ(png.size(), frameBytes);
+    EXPECT_TRUE(std::equal(png.begin(), png.end(), decoded.begin() + n * frameBytes)) << "frame " << n;
+  }
+  // The sound travels beside the frames, a frame's share at a time: it must
+  // add up to exactly the samples of the WAV that --frames writes.
+  ASSERT_EQ(runCommand("ffmpeg -v error -i master.mkv -map 0:a -f s16le sound.raw", t.path()).status, 0);
+  const std::vector<uint8_t> wav = readFile(t.file("f/audio.wav")), sound = readFile(t.file("sound.raw"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(sound.size(), wav.size() - 44);
+  EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), sound.begin(), sound.end()));
+}
+
+TEST(CaptureTest, SizeAndCodecChoicesAreChecked) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--crf 52 -o out.mp4", "--crf wants 0 to 51"},
+      {"--crf -1 -o out.mp4", "--crf wants 0 to 51"},
+      {"--crf 20x -o out.mp4", "--crf wants 0 to 51"},
+      {"--crf 20 --lossless -o out.mkv", "exclude each other"},
+      {"--lossless --frames f", "go with -o OUT"},
+      {"--size 1921x1080 -o out.mp4", "even sides"},
+      {"--size 8194x4320 -o out.mp4", "8192x8192"},
+      {"--size 1920 -o out.mp4", "not a size"},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    RunResult r = capture(t.path(), c.args);
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_FALSE(fs::exists(t.file("out.mp4")) || fs::exists(t.file("out.mkv"))) << c.args;
+  }
 }
 
 TEST(CaptureTest, ABroadcastRateIsKeptExactInTheVideo) {

@@ -118,7 +118,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAtOnceWithNothingDone) {
       {"decode -o out.png", "SOURCE is missing"},
       {"render -o x.png", "give --scene and --time, or --at"},
       {"render --scene garden --time 1 --at 3 -o x.png", "--at goes without --scene and --time"},
-      {"render --scene garden --time 1 --fps 30 -o x.png", "--fps goes with --at"},
+      {"render --scene garden --time 1 --fps 30 -o x.png", "--fps and --size go with --at"},
       {"render --scene 6 --time 1 -o x.png", "'6' is not a scene"},
       {"render --scene gardens --time 1 -o x.png", "'gardens' is not a scene"},
       {"render --scene 0 --time 0x10 -o x.png", "'0x10' is not a time"},

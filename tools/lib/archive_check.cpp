@@ -18,7 +18,7 @@ void checkImage(const RequiredImage& r, ArchiveCheck* out) {
     else out->warnings.push_back(r.path + ": missing; the flare scene plays without its star field");
     return;
   }
-  int id = loadImage(r.path.c_str(), 1);
+  int id = loadImage(r.path.c_str(), kFromArchive);
   if (id < 0) {
     std::string why = r.path + ": does not decode: " + imageErrorText(id);
     if (r.fatal) out->errors.push_back(why);

@@ -1,0 +1,161 @@
+// The demo binary on real screens (Xvfb) and its command line: the picture
+// fills any screen between black bars, the options a player expects, and
+// the cases where it must end at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDemo = KELVRA_BIN;
+
+bool haveXTools() {
+  return runCommand("sh -c 'command -v Xvfb && command -v xdotool && command -v xvfb-run && command -v ffmpeg'")
+             .status == 0;
+}
+
+// Starts the demo on the given screen, waits for its window and `wait`
+// seconds, takes the screen as raw RGB (shot.rgb) and as shot.png, then
+// reports the window's geometry and the exit status after Escape.
+const char* kShotScript = R"SH(#!/bin/sh
+demo=$1; wait_s=$2; size=$3; shift 3
+export SDL_AUDIODRIVER=dummy
+"$demo" "$@" & pid=$!
+win=$(xdotool search --sync --name '^Kelvra$' | head -1)
+sleep "$wait_s"
+xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: /geometry=/p'
+ffmpeg -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 shot.rgb
+ffmpeg -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY" -frames:v 1 shot.png
+xdotool key Escape
+wait $pid; echo "status=$?"
+)SH";
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  std::string out;
+  int maxAt(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return std::max({rgb[i], rgb[i + 1], rgb[i + 2]});
+  }
+  // The brightest channel anywhere in a column or row.
+  int column(int x) const {
+    int m = 0;
+    for (int y = 0; y < height; ++y) m = std::max(m, maxAt(x, y));
+    return m;
+  }
+  int row(int y) const {
+    int m = 0;
+    for (int x = 0; x < width; ++x) m = std::max(m, maxAt(x, y));
+    return m;
+  }
+};
+
+Shot playAndShoot(const TempDir& t, int width, int height, int waitSeconds, const std::string& options = "") {
+  writeFile(t.file("shot.sh"), std::string(kShotScript));
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  RunResult r = runCommand("xvfb-run -a -s '-screen 0 " + size + "x24' sh shot.sh " + kDemo + " " +
+                               std::to_string(waitSeconds) + " " + size + " " + options,
+                           t.path(), {}, 180);
+  Shot s;
+  s.out = r.out + r.err;
+  s.width = width, s.height = height;
+  s.rgb = readFile(t.file("shot.rgb"));
+  EXPECT_EQ(s.rgb.size(), static_cast<size_t>(width) * height * 3) << s.out;
+  if (s.rgb.size() != static_cast<size_t>(width) * height * 3) s.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+  return s;
+}
+
+// The title's background covers its whole picture from about 16 s on.
+constexpr int kFullPictureWait = 18;
+
+TEST(ScreenTest, WideScreenIsFilledBetweenBlackColumns) {
+  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  Shot s = playAndShoot(t, 1920, 1080, kFullPictureWait);
+  EXPECT_NE(s.out.find("geometry=1920x1080"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
+  for (int x : {0, 120, 238, 239, 1680, 1681, 1800, 1919}) EXPECT_LE(s.column(x), 4) << "column " << x;
+  for (int x : {241, 600, 960, 1300, 1678}) EXPECT_GT(s.column(x), 40) << "column " << x;
+  for (int y : {0, 1079}) EXPECT_GT(s.row(y), 40) << "row " << y << ": the picture fills the height";
+}
+
+TEST(ScreenTest, TallScreenIsFilledBetweenBlackBands) {
+  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  Shot s = playAndShoot(t, 1080, 1920, kFullPictureWait);
+  EXPECT_NE(s.out.find("geometry=1080x1920"), std::string::npos) << s.out;
+  // 1080 x 810 in the middle: rows 555 to 1364 (X counts rows from the top).
+  for (int y : {0, 300, 553, 554, 1365, 1366, 1919}) EXPECT_LE(s.row(y), 4) << "row " << y;
+  for (int y : {556, 900, 1363}) EXPECT_GT(s.row(y), 40) << "row " << y;
+  for (int x : {0, 1079}) EXPECT_GT(s.column(x), 40) << "column " << x << ": the picture fills the width";
+}
+
+TEST(ScreenTest, WindowOptionOpensAWindowOfThatSize) {
+  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  Shot s = playAndShoot(t, 1920, 1080, 2, "--window");
+  EXPECT_NE(s.out.find("geometry=800x600"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
+  Shot sized = playAndShoot(t, 1920, 1080, 2, "--window --size 640x360");
+  EXPECT_NE(sized.out.find("geometry=640x360"), std::string::npos) << sized.out;
+}
+
+TEST(ScreenTest, CommandLine) {
+  struct Case {
+    std::string args, env;
+    int status;
+    std::string err;     // expected in standard error
+    double maxSeconds;
+  } cases[] = {
+      {"--help", "", 0, "", 5},
+      {"--version", "", 0, "", 5},
+      {"--bogus", "", 2, "kelvra: unknown option --bogus\n", 5},
+      {"--size 640x480", "", 2, "--size needs --window", 5},
+      {"--window --size 0x10", "", 2, "--size", 5},
+      {"--render-size huge", "", 2, "--render-size", 5},
+      {"--display -1", "", 2, "--display", 5},
+      {"--window --fullscreen", "", 2, "exclude", 5},
+      {"", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "kelvra-tool capture", 5},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    RunResult r = runCommand(c.env + " " + kDemo + " " + c.args, t.path(), {}, 30);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_LT(r.seconds, c.maxSeconds) << c.args;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("kelvra"), std::string::npos) << c.args;
+    }
+  }
+}
+
+TEST(ScreenTest, SoftwareRendererIsRefusedOnEveryPath) {
+  if (runCommand("sh -c 'grep -qs softpipe /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libgallium*.so'").status != 0)
+    GTEST_SKIP() << "Mesa's softpipe is not installed";
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  const std::string kMessage = "Error: Can't create an 800x600 OpenGL window with a 16-bit depth buffer\n";
+  // Offscreen: only the windowed attempts reach a context.
+  RunResult r = runCommand(kDemo, t.path(), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "GALLIUM_DRIVER=softpipe"}, 60);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(kMessage), std::string::npos) << r.err;
+  if (!haveXTools()) GTEST_SKIP() << "Xvfb not installed: the full-screen path is not tried";
+  // A 16-bit screen: the mode switch, the desktop's full screen and the
+  // window each get a fresh probe, and each refuses.
+  writeFile(t.file("soft.sh"), std::string("export SDL_AUDIODRIVER=dummy GALLIUM_DRIVER=softpipe\n"
+                                           "timeout 30 \"$1\"; echo \"status=$?\"\n"));
+  r = runCommand("xvfb-run -a -s '-screen 0 800x600x16' sh soft.sh " + kDemo, t.path(), {}, 90);
+  EXPECT_NE(r.out.find("status=1\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.err.find(kMessage), std::string::npos) << r.err;
+}
+
+}  // namespace
