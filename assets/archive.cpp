@@ -3,6 +3,12 @@
 // archive is refused or its bad entries are not found, never read past.
 #include "assets/archive.h"
 
+#include "platform/host.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,18 +26,50 @@ uint32_t le32(const unsigned char* p) {
 }
 }  // namespace
 
+// The cause is kept with the host's, so that the fatal error that follows
+// prints it under its message whatever layer failed.
+const char* assetFailure() { return fatalCause(); }
+void clearAssetFailure() { setFatalCause(nullptr); }
+void setAssetFailure(const char* format, ...) {
+  char failure[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(failure, sizeof failure, format, args);
+  va_end(args);
+  setFatalCause(failure);
+}
+
 int openArchive() {
   FILE* f = std::fopen(archiveFileName, "rb");
-  if (!f) return -1;
+  if (!f) {
+    setAssetFailure("%s: %s", archiveFileName, std::strerror(errno));
+    return -1;
+  }
+  // A folder opens, and reports an enormous size: only a regular file will do.
+  struct stat st;
+  const bool stated = fstat(fileno(f), &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    setAssetFailure("%s: %s", archiveFileName,
+                    !stated ? std::strerror(errno) : S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+    std::fclose(f);
+    return -1;
+  }
   unsigned char header[12];
   int result = -2;
-  long end = -1;
-  if (std::fread(header, 1, 12, f) == 12 && std::memcmp(header, "PACK", 4) == 0 && std::fseek(f, 0, SEEK_END) == 0 &&
-      (end = std::ftell(f)) >= 0) {
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  if (std::fread(header, 1, 12, f) != 12) {
+    setAssetFailure("%s: not an archive: shorter than its 12-byte header", archiveFileName);
+  } else if (std::memcmp(header, "PACK", 4) != 0) {
+    char magic[17];  // printable bytes as they are, others as \xNN
+    char* m = magic;
+    for (int i = 0; i < 4; ++i)
+      m += header[i] >= 32 && header[i] < 127 && header[i] != '\\' ? std::snprintf(m, 2, "%c", header[i])
+                                                                  : std::snprintf(m, 5, "\\x%02x", header[i]);
+    setAssetFailure("%s: not an archive: magic \"%s\", expected \"PACK\"", archiveFileName, magic);
+  } else {
     const int32_t dirOffset = static_cast<int32_t>(le32(header + 4));
     const uint32_t dirLength = le32(header + 8);
     const uint64_t count = dirLength / 72;  // a remainder is ignored
-    const uint64_t fileSize = static_cast<uint64_t>(end);
     // The whole directory must lie inside the file; this also bounds the
     // allocation by the file's size.
     if (dirOffset >= 0 && static_cast<uint64_t>(dirOffset) + count * 72 <= fileSize &&
@@ -49,8 +87,11 @@ int openArchive() {
         archiveFileSize = fileSize;
         result = 0;
       } else {
+        setAssetFailure("%s: %s", archiveFileName, records ? "cannot read its directory" : "out of memory");
         std::free(records);
       }
+    } else {
+      setAssetFailure("%s: not an archive: its directory lies outside the file", archiveFileName);
     }
   }
   std::fclose(f);

@@ -1,10 +1,14 @@
 // Reading an image's stored bytes from the archive or from a plain file.
 #include "assets/image_bytes.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
 #include "assets/archive.h"
+#include "assets/images.h"
 
 namespace {
 // The bytes go in one read straight into our own block, so the stream needs
@@ -15,34 +19,40 @@ std::FILE* openUnbuffered(const char* path) {
   return f;
 }
 
-// Reads `size` bytes at `offset`; false on any short read or seek failure.
-bool readRange(std::FILE* f, uint64_t offset, uint64_t size, ImageBytes* out) {
-  if (size > SIZE_MAX || offset > static_cast<uint64_t>(LONG_MAX)) return false;
-  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
+// Reads `size` bytes at `offset` into a new block: 0, `failure` on a short
+// read or seek failure, or kImageOutOfMemory.
+int readRange(std::FILE* f, uint64_t offset, uint64_t size, int failure, ImageBytes* out) {
+  if (size > SIZE_MAX || offset > static_cast<uint64_t>(LONG_MAX)) return failure;
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return failure;
   std::unique_ptr<uint8_t, MallocDeleter> data(static_cast<uint8_t*>(std::malloc(size ? size : 1)));
-  if (!data) return false;
-  if (std::fread(data.get(), 1, size, f) != size) return false;
+  if (!data) return kImageOutOfMemory;
+  if (std::fread(data.get(), 1, size, f) != size) return failure;
   out->data = std::move(data);
   out->size = static_cast<size_t>(size);
-  return true;
+  return 0;
 }
 }  // namespace
 
 int readImageBytes(const char* path, int fromArchive, ImageBytes* out) {
   if (fromArchive) {
     uint32_t offset = 0, size = 0;
-    if (findArchiveEntry(path, &offset, &size) != 0) return -2;
+    if (findArchiveEntry(path, &offset, &size) != 0) return kImageNotInArchive;
     std::FILE* f = openUnbuffered(archiveFileName);
-    if (!f) return -2;
-    const bool ok = readRange(f, offset, size, out);
+    if (!f) return kImageNotInArchive;
+    const int r = readRange(f, offset, size, kImageNotInArchive, out);
     std::fclose(f);
-    return ok ? 0 : -2;
+    return r;
   }
   std::FILE* f = openUnbuffered(path);
-  if (!f) return -1;
-  long end = -1;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0 && (end = std::ftell(f)) >= 0 &&
-            readRange(f, 0, static_cast<uint64_t>(end), out);
+  if (!f) return kImageCannotOpen;
+  // Only a regular file has a size worth believing: seeking to the end of a
+  // folder reports an enormous position, and a pipe reports none.
+  struct stat st;
+  int r = kImageCannotOpen, cause = 0;
+  if (fstat(fileno(f), &st) != 0) cause = errno;
+  else if (!S_ISREG(st.st_mode)) cause = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else r = readRange(f, 0, static_cast<uint64_t>(st.st_size), kImageCannotOpen, out);
   std::fclose(f);
-  return ok ? 0 : -1;
+  if (cause) errno = cause;
+  return r;
 }

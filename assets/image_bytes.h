@@ -21,8 +21,9 @@ struct ImageBytes {
 
 // Reads the whole entry (fromArchive non-zero: `path` in the archive named by
 // archiveFileName) or the whole ordinary file. 0 on success; -1 when the
-// ordinary file cannot be opened or read; -2 when the archive cannot be
-// opened or read, or has no such entry.
+// ordinary file cannot be opened or read, or is not a regular file (errno
+// EISDIR for a folder); -2 when the archive cannot be opened or read, or has
+// no such entry; kImageOutOfMemory when the block cannot be allocated.
 int readImageBytes(const char* path, int fromArchive, ImageBytes* out);
 
 class ByteReader {

@@ -3,8 +3,11 @@
 // Names and pixel blocks are malloc'd; freeImage releases them with free.
 #include "assets/images.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "assets/archive.h"
 
 #include "assets/pcx.h"
 #include "assets/sgi.h"
@@ -21,10 +24,15 @@ ImageRecord* record(int id) {
 }  // namespace
 
 int loadImage(const char* path, int fromArchive) {
-  if (std::strstr(path, ".pcx")) return loadPcx(path, fromArchive);
-  if (std::strstr(path, ".tga")) return loadTga(path, fromArchive);
-  if (std::strstr(path, ".sgi")) return loadSgi(path, fromArchive);
-  return kImageUnknownType;
+  int id = kImageUnknownType;
+  if (std::strstr(path, ".pcx")) id = loadPcx(path, fromArchive);
+  else if (std::strstr(path, ".tga")) id = loadTga(path, fromArchive);
+  else if (std::strstr(path, ".sgi")) id = loadSgi(path, fromArchive);
+  if (id == kImageCannotOpen)
+    setAssetFailure("%s: %s", path, errno == EISDIR ? "is a directory" : std::strerror(errno));
+  else if (id == kImageNotInArchive) setAssetFailure("%s: not found in %s", path, archiveFileName);
+  else if (id < 0) setAssetFailure("%s: %s", path, imageErrorText(id));
+  return id;
 }
 
 int newImage() {
@@ -32,14 +40,14 @@ int newImage() {
   // Zeroed, so a record that was never uploaded has texture name 0, which GL
   // never hands out.
   auto* r = static_cast<ImageRecord*>(std::calloc(1, sizeof(ImageRecord)));
-  if (!r) return kImageTableFull;
+  if (!r) return kImageOutOfMemory;
   imageTable[imageCount] = r;
   return imageCount++;
 }
 
 int addDecodedImage(const char* path, int32_t width, int32_t height, GLenum format, uint8_t* pixels) {
   char* name = strdup(path);
-  const int id = name ? newImage() : kImageTableFull;
+  const int id = name ? newImage() : kImageOutOfMemory;
   if (id < 0) {
     std::free(name);
     std::free(pixels);
@@ -123,6 +131,10 @@ const char* imageErrorText(int result) {
       return "the image table is full";
     case kImageUnknownType:
       return "unknown image type (the path names no .pcx, .tga or .sgi file)";
+    case kImageTooLarge:
+      return "the picture has more than 67108864 pixels (8192 x 8192), the decoders' limit";
+    case kImageOutOfMemory:
+      return "out of memory";
     default:
       return result < 0 ? "unknown error" : "no error";
   }

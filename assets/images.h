@@ -30,7 +30,7 @@ constexpr int kFromArchive = 1;
 // Decodes by the path's extension (".pcx", ".tga", ".sgi", searched in that
 // order anywhere in the path). Returns the new id or a negative error.
 int loadImage(const char* path, int fromArchive);
-// Allocates the next record; negative when the table is full.
+// Allocates the next record; kImageTableFull or kImageOutOfMemory on failure.
 int newImage();
 // Flags of setTextureParams; 0 is mipmapped, repeating, replacing.
 constexpr int kTextureLinear = 1;    // GL_LINEAR, no mipmaps
@@ -57,6 +57,11 @@ enum ImageError : int {
   kImageDamaged = -5,       // truncated or inconsistent data
   kImageTableFull = -6,     // all kImageTableSize slots have been handed out
   kImageUnknownType = -7,   // loadImage: none of ".pcx", ".tga", ".sgi" in the path
+  kImageTooLarge = -8,      // more than kMaxImagePixels pixels; refused before any allocation
+  kImageOutOfMemory = -9,   // an allocation failed
 };
+// The most pixels any decoder accepts: 8192 x 8192. A few bytes of run-length
+// data can claim a picture of gigabytes; nothing the demo shows comes near.
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 26;
 // A short English reason for a negative result ("truncated or damaged data").
 const char* imageErrorText(int result);

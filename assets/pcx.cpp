@@ -1,9 +1,11 @@
 // PCX decoding. Only the image size and bytes per line are taken from the
 // header; the index stream starts at byte 128 and ends where the palette, the
-// last 768 bytes of the entry, begins. Every read stays inside that range,
-// and a stream that ends early or runs past the picture is refused.
+// last 768 bytes of the entry, begins. Every read stays inside that range; a
+// stream that ends before the picture is full is refused, and a run that goes
+// past the last index is cut there.
 #include "assets/pcx.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,22 +18,31 @@ constexpr uint64_t kMaxRun = 63;
 
 uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
 
-// Decodes exactly `total` indices from the stream into `out`. A byte above
-// 0xC0 is a run header (count in its low six bits); 0xC0 itself is a literal.
-bool decodeRuns(ByteReader& in, uint8_t* out, uint64_t total) {
-  uint64_t written = 0;
-  const uint8_t* p = in.position();
-  const uint8_t* end = p + in.remaining();
-  while (written < total) {
+// Decodes the stream into `width` x `height` indices at `out`, reading each
+// line as `stride` indices of which those past `width` are padding and
+// dropped. A byte above 0xC0 is a run header (count in its low six bits);
+// 0xC0 itself is a literal. False when the stream ends first.
+bool decodeRuns(const uint8_t* p, const uint8_t* end, uint8_t* out, uint64_t width, uint64_t stride, uint64_t height) {
+  const uint64_t total = stride * height;
+  uint64_t position = 0;  // in the stream's lines, padding included
+  while (position < total) {
     if (p == end) return false;
-    uint8_t b = *p++;
+    const uint8_t b = *p++;
+    uint64_t count = 1;
+    uint8_t value = b;
     if (b > 0xC0) {
-      const uint64_t count = b & 0x3F;
-      if (p == end || count > total - written) return false;
-      std::memset(out + written, *p++, count);
-      written += count;
-    } else {
-      out[written++] = b;
+      if (p == end) return false;
+      count = b & 0x3F;
+      value = *p++;
+    }
+    // A run that goes past the last index is cut at the picture's end.
+    if (count > total - position) count = total - position;
+    while (count > 0) {
+      const uint64_t line = position / stride, column = position % stride;
+      const uint64_t n = column < width ? std::min(count, width - column) : std::min(count, stride - column);
+      if (column < width) std::memset(out + line * width + column, value, n);
+      position += n;
+      count -= n;
     }
   }
   return true;
@@ -83,34 +94,34 @@ int loadPcx(const char* path, int fromArchive) {
   const uint8_t* header = bytes.data.get();
   const uint32_t width = le16(header + 8) + 1;
   const uint32_t height = le16(header + 10) + 1;
-  // Standard files pad each line to bytes-per-line; the demo's own have
-  // none (the field equals the width) and a smaller value is taken as none.
-  const uint32_t bytesPerLine = le16(header + 66);
-  const uint64_t stride = bytesPerLine > width ? bytesPerLine : width;
-  const uint64_t total = stride * height;
-
-  ByteReader in(header + kHeaderSize, bytes.size - kHeaderSize);
-  in.limit(bytes.size - kHeaderSize - kPaletteSize);
+  const uint64_t pixels = static_cast<uint64_t>(width) * height;
+  if (pixels > kMaxImagePixels) return kImageTooLarge;
+  const uint8_t* stream = header + kHeaderSize;
+  const uint8_t* streamEnd = header + bytes.size - kPaletteSize;
   // Each stream byte yields at most 63 indices; refuse sizes the stream
   // cannot hold before allocating for them.
-  if (total > in.remaining() * kMaxRun) return kImageDamaged;
+  if (pixels > static_cast<uint64_t>(streamEnd - stream) * kMaxRun) return kImageDamaged;
 
-  auto* indices = static_cast<uint8_t*>(std::malloc(total));
-  if (!indices) return kImageDamaged;
-  if (!decodeRuns(in, indices, total)) {
+  auto* indices = static_cast<uint8_t*>(std::malloc(pixels));
+  if (!indices) return kImageOutOfMemory;
+  // Standard files pad each line to bytes-per-line; the demo's own have none
+  // (the field equals the width), and a smaller value is taken as none. A
+  // stream too short for its padded lines is read as the unpadded lines the
+  // specification's decoder reads.
+  const uint32_t bytesPerLine = le16(header + 66);
+  const bool padded = bytesPerLine > width && decodeRuns(stream, streamEnd, indices, width, bytesPerLine, height);
+  if (!padded && !decodeRuns(stream, streamEnd, indices, width, width, height)) {
     std::free(indices);
     return kImageDamaged;
   }
-  if (stride != width)
-    for (uint32_t y = 1; y < height; ++y) std::memmove(indices + static_cast<size_t>(y) * width, indices + y * stride, width);
 
   ImageRecord decoded{};
   decoded.width = static_cast<int32_t>(width);
   decoded.height = static_cast<int32_t>(height);
   decoded.pixels = indices;
-  if (!expandPalette(&decoded, header + bytes.size - kPaletteSize)) {
+  if (!expandPalette(&decoded, streamEnd)) {
     std::free(indices);
-    return kImageDamaged;
+    return kImageOutOfMemory;
   }
   return addDecodedImage(path, decoded.width, decoded.height, GL_RGB, decoded.pixels);
 }

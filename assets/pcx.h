@@ -7,7 +7,8 @@
 #include "assets/images.h"
 
 // The new image id, or kImageCannotOpen (-1), kImageNotInArchive (-2),
-// kImageDamaged (-5, truncated or inconsistent data) or kImageTableFull.
+// kImageDamaged (-5, a stream that ends before the picture is full),
+// kImageTableFull, kImageTooLarge or kImageOutOfMemory.
 // A failed load takes no id.
 int loadPcx(const char* path, int fromArchive);
 // Replaces the record's block of width x height palette indices by RGB bytes.

@@ -5,6 +5,8 @@
 // decode to exactly the image's width. Every failure ends in sgiFail.
 #include "assets/sgi.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +20,8 @@ namespace {
 constexpr uint64_t kHeaderSize = 512;
 constexpr uint64_t kRowBufferFactor = 256;  // a compressed row is at most xsize x 256 bytes
 // Run-length rows may share their data, so the file's size does not bound
-// the picture's; no image of ours comes near this many pixels.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+// the picture's: the decoders' common pixel limit applies.
+constexpr uint64_t kMaxPixels = kMaxImagePixels;
 
 [[noreturn]] void sgiExit() {
   sgiExitHandler(1);
@@ -119,9 +121,13 @@ SgiReader* openSgi(const char* path) {
   }
   r->path = strdup(path);
   if (!r->path) outOfMemory();
-  long end = -1;
-  if (std::fseek(r->file, 0, SEEK_END) != 0 || (end = std::ftell(r->file)) < 0) sgiFail(path, "cannot read the file");
-  r->fileSize = static_cast<uint64_t>(end);
+  // Only a regular file has a size worth believing (a folder's end is an
+  // enormous position).
+  struct stat st;
+  if (fstat(fileno(r->file), &st) != 0) sgiFail(path, "cannot read the file");
+  if (S_ISDIR(st.st_mode)) sgiFail(path, "is a directory");
+  if (!S_ISREG(st.st_mode)) sgiFail(path, "not a regular file");
+  r->fileSize = static_cast<uint64_t>(st.st_size);
   uint8_t header[12];
   if (r->fileSize < kHeaderSize || !readAt(r.get(), 0, header, sizeof header))
     sgiFail(path, "the file is shorter than its 512-byte header");
@@ -132,19 +138,26 @@ SgiReader* openSgi(const char* path) {
   r->ysize = be16(header + 8);
   r->zsize = be16(header + 10);
 
-  if ((r->storage & 0xFF) != 1) sgiFail(path, "only one byte per channel is supported");
-  if (r->xsize == 0 || r->ysize == 0 || r->zsize == 0) sgiFail(path, "the image has no pixels");
-  if (static_cast<uint64_t>(r->xsize) * r->ysize > kMaxPixels) sgiFail(path, "the image is too large");
+  // The bytes-per-channel value is not checked: one byte is assumed, as the
+  // format's readers always did. An empty (0 x n) picture decodes to nothing.
+  if (static_cast<uint64_t>(r->xsize) * r->ysize > kMaxPixels)
+    sgiFail(path, "the picture has more than 67108864 pixels (8192 x 8192), the decoders' limit");
   if (runLength(r.get())) {
+    // Channel 0 is read even with zsize 0, and a run-length file has no row
+    // table entry for it then.
+    if (r->zsize == 0 && r->xsize != 0 && r->ysize != 0) sgiFail(path, "a run-length image with no channels");
     readRowTables(r.get());
-  } else if (kHeaderSize + static_cast<uint64_t>(r->xsize) * r->ysize * r->zsize > r->fileSize) {
+  } else if (kHeaderSize + static_cast<uint64_t>(r->xsize) * r->ysize * (r->zsize ? r->zsize : 1) > r->fileSize) {
     sgiFail(path, "the pixel data runs past the end of the file");
   }
   return r.release();
 }
 
 void readSgiRow(SgiReader* r, uint8_t* destination, int y, int z) {
-  if (y < 0 || y >= r->ysize || z < 0 || z >= r->zsize) sgiFail(r->path, "row out of range");
+  // A verbatim file of zsize 0 still has its channel 0 read (checked
+  // against the file's size by openSgi).
+  const int channels = r->zsize == 0 && !runLength(r) ? 1 : r->zsize;
+  if (y < 0 || y >= r->ysize || z < 0 || z >= channels) sgiFail(r->path, "row out of range");
   const uint64_t k = static_cast<uint64_t>(y) + static_cast<uint64_t>(z) * r->ysize;
   if (runLength(r)) {
     const uint32_t size = r->rowSize[k];
@@ -218,7 +231,7 @@ void readSgiBordered(const char* path, int border, const float* colour, int* wid
   }
   const int64_t outW = w + 2 * b, outH = h + 2 * b;
   if (outW > 0xFFFF || outH > 0xFFFF || static_cast<uint64_t>(outW) * static_cast<uint64_t>(outH) > kMaxPixels)
-    sgiFail(path, "the bordered image is too large");
+    sgiFail(path, "the bordered picture has more than 67108864 pixels (8192 x 8192), the decoders' limit");
   uint8_t fillColour[4];
   for (int k = 0; k < 4; ++k) {
     const double v = colour[k] * 255.0;  // truncated toward zero, kept inside a byte

@@ -1,10 +1,11 @@
 // TGA decoding. The header is checked for the one flavour the demo reads;
 // pixel data must lie inside the stored entry, and a run-length stream that
-// ends early or has a packet reaching past the picture's last pixel is
-// refused. The descriptor's origin bits are ignored: rows are always taken
-// as stored bottom first.
+// ends early is refused. A packet reaching past the picture's last pixel
+// ends the picture there; the rest of it is never read. The descriptor's
+// origin bits are ignored: rows are always taken as stored bottom first.
 #include "assets/tga.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,15 +74,19 @@ void swapRows(uint8_t* a, uint8_t* b, size_t n, int bpp) {
 }
 }  // namespace
 
-uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp) {
+uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp, int* error) {
   const size_t width = static_cast<size_t>(record->width);
   const size_t height = static_cast<size_t>(record->height);
   const uint64_t pixelCount = static_cast<uint64_t>(width) * height;
+  *error = kImageDamaged;
   // The stream needs at least one header and one pixel per 128 pixels;
   // refuse sizes it cannot hold before allocating for them.
   if ((pixelCount + kMaxPacket - 1) / kMaxPacket * (1 + bpp) > in.remaining()) return nullptr;
   auto* block = static_cast<uint8_t*>(std::malloc(pixelCount * bpp));
-  if (!block) return nullptr;
+  if (!block) {
+    *error = kImageOutOfMemory;
+    return nullptr;
+  }
 
   const uint8_t* p = in.position();
   const uint8_t* const end = p + in.remaining();
@@ -91,8 +96,9 @@ uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp) {
   while (left > 0) {
     if (p == end) break;
     const uint8_t header = *p++;
-    size_t count = (header & 0x7F) + 1;
-    if (count > left) break;
+    // The picture is complete after its last pixel: the rest of a longer
+    // packet is not read.
+    size_t count = std::min<uint64_t>((header & 0x7F) + 1, left);
     const bool run = header & 0x80;
     if (static_cast<size_t>(end - p) < (run ? 1 : count) * bpp) break;
     left -= count;
@@ -120,6 +126,7 @@ uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp) {
     return nullptr;
   }
   in.skip(static_cast<size_t>(p - in.position()));
+  *error = 0;
   return block;
 }
 
@@ -151,7 +158,10 @@ int loadTga(const char* path, int fromArchive) {
   ImageRecord decoded{};
   decoded.width = le16s(header + 12);
   decoded.height = le16s(header + 14);
-  if (decoded.width <= 0 || decoded.height <= 0 || !in.skip(idLength)) return kImageDamaged;
+  if (decoded.width <= 0 || decoded.height <= 0) return kImageDamaged;
+  if (static_cast<uint64_t>(decoded.width) * static_cast<uint64_t>(decoded.height) > kMaxImagePixels)
+    return kImageTooLarge;
+  if (!in.skip(idLength)) return kImageDamaged;
 
   const size_t rowBytes = static_cast<size_t>(decoded.width) * bpp;
   const size_t height = static_cast<size_t>(decoded.height);
@@ -169,8 +179,9 @@ int loadTga(const char* path, int fromArchive) {
     auto* shrunk = static_cast<uint8_t*>(std::realloc(bytes.data.release(), size));
     decoded.pixels = shrunk ? shrunk : block;
   } else {
-    decoded.pixels = decodeTgaRle(&decoded, in, bpp);
-    if (!decoded.pixels) return kImageDamaged;
+    int error = 0;
+    decoded.pixels = decodeTgaRle(&decoded, in, bpp, &error);
+    if (!decoded.pixels) return error;
     swapRedBlue(&decoded, bpp);
   }
   return addDecodedImage(path, decoded.width, decoded.height, bpp == 3 ? GL_RGB : GL_RGBA, decoded.pixels);

@@ -9,12 +9,15 @@
 
 // The new image id, or kImageCannotOpen (-1), kImageNotInArchive (-2),
 // kImageBadType (-3), kImageBadFormat (-4), kImageDamaged (-5, truncated or
-// inconsistent data) or kImageTableFull. A failed load takes no id.
+// inconsistent data), kImageTableFull, kImageTooLarge or kImageOutOfMemory.
+// A failed load takes no id.
 int loadTga(const char* path, int fromArchive);
 // Decodes the run-length pixel data at `in` into a new malloc'd block of
 // width x height x bpp bytes, top row first, channels still as stored (B, G,
-// R, A). nullptr when the data ends early or a packet runs past the picture.
-uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp);
+// R, A). A packet that runs past the last pixel ends the picture there.
+// nullptr, with kImageDamaged or kImageOutOfMemory in `error`, when the data
+// ends early or memory runs out.
+uint8_t* decodeTgaRle(const ImageRecord* record, ByteReader& in, int bpp, int* error);
 // Exchanges the first and third byte of each of the width x height pixels,
 // `stride` bytes apart.
 void swapRedBlue(ImageRecord* record, int stride);

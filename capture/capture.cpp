@@ -11,6 +11,7 @@
 #include "platform/screen_map.h"
 #include "scenes/scene_table.h"
 #include "shell/demo.h"
+#include "shell/options.h"
 #include "shell/sequencer.h"
 
 namespace {
@@ -58,6 +59,9 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   const ScreenMap mapBefore = screenMap();
   if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
   vt.prepareFrame();
+  // A capture is drawn at its own size, never drawn small and scaled up,
+  // whatever the renderer.
+  demoOptions.renderSize = DemoOptions::RenderSize::Native;
   setPlatform(&vt);
   setAudioLibrary(&audio);
   g_running = &vt;

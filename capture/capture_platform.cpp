@@ -35,12 +35,29 @@ HWND VirtualTimePlatform::createWindow(const char* className, const char* title,
     width = drawableW_, height = drawableH_;
     setScreenMap(fitPicture(width, height));
   }
+  // Always a plain window of exactly that size: a full-screen one would take
+  // the headless driver's own screen size instead.
+  style = WS_CAPTION_SYSMENU;
   window_ = ForwardingPlatform::createWindow(className, title, style, x, y, width, height);
   width_ = width, height_ = height;
   return window_;
 }
 
 void VirtualTimePlatform::setDrawableSize(int width, int height) { drawableW_ = width, drawableH_ = height; }
+
+int VirtualTimePlatform::systemMetrics(int index) {
+  if (index == SM_CXSCREEN) return drawableW_ > 0 ? drawableW_ : kPictureWidth;
+  if (index == SM_CYSCREEN) return drawableH_ > 0 ? drawableH_ : kPictureHeight;
+  return ForwardingPlatform::systemMetrics(index);
+}
+
+// The size the window was made with, whatever the video driver made of a
+// full-screen window.
+bool VirtualTimePlatform::drawableSize(HWND window, int* width, int* height) {
+  if (!window || window != window_) return ForwardingPlatform::drawableSize(window, width, height);
+  *width = width_, *height = height_;
+  return width_ > 0 && height_ > 0;
+}
 
 namespace {
 double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {

@@ -57,6 +57,10 @@ class VirtualTimePlatform : public ForwardingPlatform {
 
   HWND createWindow(const char* className, const char* title, uint32_t style, int x, int y, int width,
                     int height) override;
+  // The virtual screen is the drawable: 800 x 600 unless setDrawableSize
+  // says otherwise, so a demo that takes the whole screen draws exactly that.
+  int systemMetrics(int index) override;
+  bool drawableSize(HWND window, int* width, int* height) override;
   bool swapBuffers(HDC dc) override;
   bool peekMessage(MSG* msg, bool remove) override;
   int messageBox(const char* text, const char* caption, uint32_t style) override;

@@ -43,11 +43,11 @@ struct SgiExit {};
 
 }  // namespace
 
-void fuzzArchive(const uint8_t* data, size_t size) {
+int fuzzArchive(const uint8_t* data, size_t size) {
   static const std::string path = scratch("archive.dat");
   writeScratch(path, data, size);
   archiveFileName = path.c_str();
-  if (openArchive() != 0) return;
+  if (int r = openArchive(); r != 0) return r;
   uint32_t offset, length;
   findArchiveEntry(kMusicPath, &offset, &length);
   findArchiveEntry("", &offset, &length);
@@ -59,9 +59,10 @@ void fuzzArchive(const uint8_t* data, size_t size) {
     if (findArchiveEntry(name, &offset, &length) == 0 && static_cast<uint64_t>(offset) + length > size)
       __builtin_trap();  // a found entry must lie inside the file
   }
+  return 0;
 }
 
-void fuzzImage(const char* extension, const uint8_t* data, size_t size) {
+int fuzzImage(const char* extension, const uint8_t* data, size_t size) {
   static const std::string archive = scratch("images.dat");
   const std::string name = std::string("fuzz.") + extension;
   const std::string plain = scratch(name.c_str());
@@ -74,9 +75,11 @@ void fuzzImage(const char* extension, const uint8_t* data, size_t size) {
     openArchive();
   }
   sgiExitHandler = throwOnSgiExit;
+  int outcome[2] = {0, 0};
   for (int fromArchive = 0; fromArchive < 2; ++fromArchive) {
     try {
       int id = loadImage(fromArchive ? name.c_str() : plain.c_str(), fromArchive);
+      outcome[fromArchive] = id < 0 ? id : 0;
       if (id >= 0) {
         const ImageRecord* r = imageTable[id];
         // Touch every byte the decoder claims to have made.
@@ -85,14 +88,19 @@ void fuzzImage(const char* extension, const uint8_t* data, size_t size) {
         for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + r->pixels[i]);
       }
     } catch (const SgiExit&) {
+      outcome[fromArchive] = kFuzzSgiExit;
     }
   }
   emptyImageTable();
+  // The same bytes decode alike from the archive and from a file (SGI reads
+  // files only, and finds no file by the entry's name).
+  if (std::strcmp(extension, "sgi") != 0 && outcome[0] != outcome[1]) __builtin_trap();
+  return outcome[0];
 }
 
-void fuzzMp3(const uint8_t* data, size_t size) {
+long fuzzMp3(const uint8_t* data, size_t size) {
   // The first bytes choose the range, the rest is the file.
-  if (size < 4) return;
+  if (size < 4) return -1;
   const uint32_t offset = data[0] | data[1] << 8;
   const uint32_t length = data[2] | data[3] << 8;
   static const std::string path = scratch("music.mp3");
@@ -101,13 +109,13 @@ void fuzzMp3(const uint8_t* data, size_t size) {
   uint32_t stream = audio.streamCreateFile(0, path.c_str(), offset, length, 0);
   if (stream) audio.streamPlay(stream, 0, 0);
   Mp3Decoder mp3;
-  if (mp3.open(std::vector<uint8_t>(data + 4, data + size))) {
-    uint8_t buf[8192];
-    size_t total = 0;
-    while (total < (8u << 20)) {
-      size_t got = mp3.read(buf, sizeof buf);
-      if (!got) break;
-      total += got;
-    }
+  if (!mp3.open(std::vector<uint8_t>(data + 4, data + size))) return -1;
+  uint8_t buf[8192];
+  size_t total = 0;
+  while (total < (8u << 20)) {
+    size_t got = mp3.read(buf, sizeof buf);
+    if (!got) break;
+    total += got;
   }
+  return static_cast<long>(total);
 }

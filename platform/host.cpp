@@ -34,6 +34,7 @@ void fatalError(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   hostImports.fatal(message);
+  std::exit(1);  // a handler that returned after all
 }
 
 void setFatalCause(const char* cause) { std::snprintf(g_cause, sizeof g_cause, "%s", cause ? cause : ""); }

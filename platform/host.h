@@ -11,7 +11,7 @@
 
 struct HostImports {
   // Shows an already formatted message and ends the process with status 1.
-  [[noreturn]] void (*fatal)(const char* message);
+  void (*fatal)(const char* message);  // must not return
   // Shows the finished frame; 1 on success.
   int (*present)();
 };

@@ -12,6 +12,8 @@ ScreenMap g_map{kPictureWidth, kPictureHeight, 0, 0, kPictureWidth, kPictureHeig
 bool g_scaled = false;
 ScreenMap g_shown = g_map;
 GLuint g_texture = 0;
+// The program's last viewport, in picture pixels.
+GLint g_viewport[4] = {0, 0, kPictureWidth, kPictureHeight};
 
 // The scaled-up picture's texture: GL 1.1 wants powers of two.
 constexpr int kTextureSize = 1024;
@@ -150,6 +152,8 @@ void presentPicture() {
   }
 }
 
+void reapplyViewport() { screen_gl::viewport(g_viewport[0], g_viewport[1], g_viewport[2], g_viewport[3]); }
+
 void releasePresentation() {
   if (g_texture) glDeleteTextures(1, &g_texture);
   g_texture = 0;
@@ -158,6 +162,7 @@ void releasePresentation() {
 namespace screen_gl {
 
 void viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+  g_viewport[0] = x, g_viewport[1] = y, g_viewport[2] = w, g_viewport[3] = h;
   if (screenMapIsIdentity()) return glViewport(x, y, w, h);
   int r[4];
   mapPictureRect(x, y, w, h, r);

@@ -49,6 +49,11 @@ bool scaledPresentation();
 // picture black. GL state the program set is left as it was.
 void presentPicture();
 
+// Places the program's last viewport again under the current map, with the
+// real GL (the scenes set theirs once per scene, not once per frame, so a
+// resized window needs it). Needs a current context.
+void reapplyViewport();
+
 // Forgets GL objects of the current context (call before it is deleted).
 void releasePresentation();
 

@@ -309,6 +309,8 @@ class SdlPlatform final : public Platform {
   }
   void queryPerformanceCounter(int64_t* out) override { *out = static_cast<int64_t>(SDL_GetPerformanceCounter()); }
 
+  bool canFillDesktop() override { return ensureVideo() && realDisplay(); }
+
   bool selectDisplay(int index) override {
     if (!ensureVideo() || index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
     display_ = index;

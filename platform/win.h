@@ -152,6 +152,9 @@ class Platform {
   // Beyond the classic interface: what a modern screen needs. Each has a
   // default for platforms that have only the one fixed 800 x 600 surface.
 
+  // Whether a window can cover a screen someone sees at its own mode. Not
+  // on headless drivers, nor for the capture's virtual screen.
+  virtual bool canFillDesktop() { return false; }
   // Which display modes, metrics and new windows refer to. False when there
   // is no such display.
   virtual bool selectDisplay(int index) { return index == 0; }

@@ -39,11 +39,6 @@ int loadFace(const std::string& path, int fromArchive) {
 
 Skybox* createSkybox(const char* basePath, int formatCode, int separateFaces, int fromArchive) {
   if (!basePath) return nullptr;
-  const char* extension = nullptr;
-  if (separateFaces) {
-    extension = extensionFor(formatCode);
-    if (!extension) return nullptr;
-  }
   auto* sky = static_cast<Skybox*>(std::calloc(1, sizeof(Skybox)));
   if (!sky) return nullptr;
   for (int v = 0; v < 8; ++v)
@@ -61,6 +56,13 @@ Skybox* createSkybox(const char* basePath, int formatCode, int separateFaces, in
   if (!separateFaces) {
     const int id = loadFace(basePath, fromArchive);
     for (auto& face : sky->faces) face.image = id;
+    return sky;
+  }
+  // An unknown format code names no face files: the skybox has no pictures,
+  // but drawing it still leaves depth writes on.
+  const char* extension = extensionFor(formatCode);
+  if (!extension) {
+    for (auto& face : sky->faces) face.image = kImageUnknownType;
     return sky;
   }
   // The face name is appended whole, however long the base path.

@@ -19,9 +19,9 @@ struct Skybox {
 };
 
 // nullptr for a null base path or when memory runs out. Format code 8, 16
-// or 32 picks .pcx, .tga or .sgi faces when separateFaces is non-zero; any
-// other code with separate faces also gives nullptr. A face whose image
-// fails to load keeps the negative id and is left out of every later step.
+// or 32 picks .pcx, .tga or .sgi faces when separateFaces is non-zero; with
+// any other code no face loads a picture. A face whose image fails to load
+// keeps the negative id and is left out of every later step.
 constexpr int kSkyboxPcx = 8;
 constexpr int kSkyboxTga = 16;
 constexpr int kSkyboxSgi = 32;

@@ -47,9 +47,24 @@ if [ -d "$dir/corpus/mp3" ]; then
   { printf '\0\0\0\0'; head -c 16384 "$seed/files/music/velmorade.mp3"; } >"$dir/corpus/mp3/head.mp3"
 fi
 
+maxLength() {  # the longest input each target is given
+  case $1 in archive) echo 65536 ;; mp3) echo 32768 ;; *) echo 262144 ;; esac
+}
+# libFuzzer silently cuts a seed longer than -max_len; leave such seeds out
+# instead, so every seed is fuzzed as the file it is.
+for t in "${targets[@]}"; do
+  max=$(maxLength "$t")
+  for f in "$dir/corpus/$t"/*; do
+    if [ "$(stat -c %s "$f")" -gt "$max" ]; then
+      echo "   $t: leaving out $(basename "$f") ($(stat -c %s "$f") bytes > $max)"
+      rm -f "$f"
+    fi
+  done
+done
+
 status=0
 for t in "${targets[@]}"; do
-  case $t in archive) max=65536 ;; mp3) max=32768 ;; *) max=262144 ;; esac
+  max=$(maxLength "$t")
   echo "== $t: ${seconds}s"
   log=$dir/fuzz-$t.log
   if ! ASAN_OPTIONS=detect_leaks=0 "$dir/fuzz/kelvra_fuzz_$t" "$dir/corpus/$t" -max_total_time="$seconds" \
@@ -59,6 +74,7 @@ for t in "${targets[@]}"; do
     echo "   crashed: see $log and $dir/crashes/"
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-  echo "   executions: $runs, corpus: $(ls "$dir/corpus/$t" | wc -l) files"
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || echo '?')
+  echo "   executions: $runs, coverage: $cov edges, corpus: $(ls "$dir/corpus/$t" | wc -l) files"
 done
 exit $status

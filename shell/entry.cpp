@@ -1,5 +1,7 @@
 // The process entry: reads the options, refuses to play where nobody could
 // see it, and hands the demo's scene table and control to WinMain.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,11 +13,19 @@
 #include "shell/options.h"
 #include "shell/sequencer.h"
 
-#ifndef KELVRA_INSTALLED_DATA
-#define KELVRA_INSTALLED_DATA ""
-#endif
-
 namespace {
+
+// The installed archive sits beside the program's folder, in
+// share/kelvra/, wherever the tree was installed (bin/../share/kelvra).
+std::string installedArchive() {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash) + "/../share/kelvra/data.dat";
+}
 
 // Somewhere to show a picture: an X or Wayland display, or a video driver
 // chosen on purpose (SDL's offscreen driver plays with nobody watching).
@@ -43,7 +53,7 @@ int main(int argc, char** argv) {
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
   installSignalHandlers();
   static std::string archive;
-  archive = chooseArchive(demoOptions, KELVRA_INSTALLED_DATA);
+  archive = chooseArchive(demoOptions, installedArchive().c_str());
   archiveFileName = archive.c_str();
   sceneTableWriter = writeSceneTable;
   return WinMain(nullptr, nullptr, nullptr, 0);

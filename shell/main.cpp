@@ -59,6 +59,8 @@ void onSignal(int sig) {
 
 [[noreturn]] void shellFatal(const char* message) {
   // Said on stderr first: the box only appears where someone can see it.
+  // The message is the demo's own; the line under it names the file and the
+  // cause when an archive or picture failed.
   std::fprintf(stderr, "Error: %s\n", message);
   const char* cause = fatalCause();
   if (cause && *cause) std::fprintf(stderr, "%s\n", cause);
@@ -101,6 +103,7 @@ int WinMain(void*, void*, char*, int) {
   if (openDemoScreen() < 0) fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
   if (openArchive() < 0) fatalError("Error opening PAK file");
   sequencerInit();
+  clearAssetFailure();  // a picture the scenes could do without is no cause of what follows
   musicStart(kMusicPath, 1);
   musicPlay();
   clockReset();

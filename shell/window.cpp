@@ -15,9 +15,10 @@ namespace {
 // 800 x 600 and scaled up. -1 until then.
 int g_scaleUp = -1;
 
-// A software renderer spends its time per pixel: beyond about twice the
-// picture's pixels it no longer holds the display's refresh rate with the
-// heaviest scene (measured with llvmpipe on two cores).
+// A software renderer spends its time per pixel, so a large screen costs it
+// several times the 800 x 600 picture. Beyond twice the picture's pixels the
+// demo draws at 800 x 600 and scales the finished picture up; the option
+// --render-size chooses either way.
 constexpr long kSoftwarePixelBudget = 2L * kPictureWidth * kPictureHeight;
 
 bool decideScaleUp(int drawableW, int drawableH) {
@@ -51,6 +52,7 @@ void updateScreenMap() {
     setScreenMap(shown);
   }
   setScaledPresentation(scaled, shown);
+  if (demoGLContext) reapplyViewport();
 }
 
 bool toggleFullscreen() {
@@ -70,8 +72,10 @@ int openDemoScreen() {
   // the centred window last.
   if (createDemoWindow(kDemoFullScreen, "Kelvra") == 0) return 0;
   destroyDemoWindow();
-  if (createDemoWindowAs(kDemoFullScreen, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
-  destroyDemoWindow();
+  if (platform().canFillDesktop()) {
+    if (createDemoWindowAs(kDemoFullScreen, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
+    destroyDemoWindow();
+  }
   if (createDemoWindow(kDemoWindowed, "Kelvra") == 0) return 0;
   return -1;
 }

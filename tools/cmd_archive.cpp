@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tools/command.h"
+#include "tools/lib/extract.h"
 #include "tools/lib/files.h"
 #include "tools/lib/outputs.h"
 #include "tools/lib/pack.h"
@@ -30,16 +31,17 @@ int pack(const cli::Parser& p) {
   if (!p.has("output")) return p.usageError("--output FILE is required");
   if (int rc = checkOutputPath(p, out, {{}, "an archive", true}, force); rc != cli::kRun) return rc;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return toolError("pack", dir + " is not a folder");
+  if (!fs::is_directory(dir, ec)) return toolError("pack", dir + ": not a directory");
   std::vector<PackFile> files;
   std::string error;
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const fs::path& p = it->path();
-    std::string rel = fs::relative(p, dir).generic_string();
-    if (it->is_symlink()) return toolError("pack", "refusing symbolic link " + rel);
+    // Lexically: a link is named by itself, not by where it leads.
+    std::string rel = p.lexically_relative(dir).generic_string();
+    if (it->is_symlink()) return toolError("pack", "refusing symbolic link " + printableName(rel));
     if (it->is_directory()) continue;
-    if (!it->is_regular_file()) return toolError("pack", "refusing special file " + rel);
+    if (!it->is_regular_file()) return toolError("pack", "refusing special file " + printableName(rel));
     std::string why;
     if (!safeEntryName(rel, &why)) return toolError("pack", why);
     PackFile f{rel, {}};
@@ -63,24 +65,13 @@ cli::Parser listParser() {
 
 int list(const cli::Parser& p) {
   const std::string file = p.positionals().empty() ? "data.dat" : p.positionals()[0];
-  std::vector<PackEntryInfo> entries;
+  PackDirectory directory;
   std::string error;
-  if (!readPackDirectory(file, &entries, &error)) return toolError("list", error);
-  for (const auto& e : entries) std::printf("%-63s %10u %10u\n", e.name.c_str(), e.offset, e.size);
+  if (!readPackDirectory(file, &directory, &error)) return toolError("list", error);
+  for (const auto& w : directory.warnings) toolError("list", "warning: " + w);
+  for (const auto& e : directory.entries)
+    std::printf("%-63s %10u %10u\n", printableName(e.name).c_str(), e.offset, e.size);
   return 0;
-}
-
-// True when `target` would stay inside `root` after every existing part of
-// its path is resolved (a symlinked folder inside root cannot lead out).
-bool staysInside(const fs::path& root, const fs::path& target) {
-  std::error_code ec;
-  fs::path realRoot = fs::weakly_canonical(root, ec);
-  fs::path realTarget = fs::weakly_canonical(target, ec);
-  if (ec) return false;
-  auto r = realRoot.begin(), t = realTarget.begin();
-  for (; r != realRoot.end(); ++r, ++t)
-    if (t == realTarget.end() || *r != *t) return false;
-  return true;
 }
 
 cli::Parser extractParser() {
@@ -98,49 +89,13 @@ cli::Parser extractParser() {
 int extract(const cli::Parser& p) {
   const std::string file = p.positionals()[0], dir = p.value("directory");
   const std::vector<std::string> names(p.positionals().begin() + 1, p.positionals().end());
-  const bool force = p.has("force");
   if (!p.has("directory")) return p.usageError("--directory DIR is required");
   if (dir.empty()) return p.usageError("--directory needs a value");
-  std::vector<PackEntryInfo> entries;
+  ExtractResult result;
   std::string error;
-  if (!readPackDirectory(file, &entries, &error)) return toolError("extract", error);
-  std::vector<PackEntryInfo> chosen;
-  for (const auto& n : names) {
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const PackEntryInfo& e) { return e.name == n; });
-    if (it == entries.end()) return toolError("extract", "no entry named " + n + " in " + file);
-    chosen.push_back(*it);
-  }
-  if (names.empty()) chosen = entries;
-  // Every name is checked before anything is written.
-  for (const auto& e : chosen) {
-    std::string why;
-    if (!safeEntryName(e.name, &why)) return toolError("extract", "refusing " + why);
-  }
-  // The overwrite rule for every target first, so a refusal writes nothing.
-  if (!force) {
-    for (const auto& e : chosen) {
-      std::error_code ec;
-      const fs::path target = fs::path(dir) / e.name;
-      if (fs::exists(fs::symlink_status(target, ec)))
-        return toolError("extract", target.string() + " exists (use --force to replace it)");
-    }
-  }
-  std::vector<uint8_t> archive;
-  if (!readWholeFile(file, &archive, &error)) return toolError("extract", error);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  for (const auto& e : chosen) {
-    fs::path target = fs::path(dir) / e.name;
-    // Checked before any folder is made (a symlinked folder could lead out)
-    // and again after.
-    if (!staysInside(dir, target.parent_path()))
-      return toolError("extract", "refusing " + e.name + ": it would land outside " + dir);
-    fs::create_directories(target.parent_path(), ec);
-    if (!staysInside(dir, target.parent_path()) || fs::is_symlink(target, ec))
-      return toolError("extract", "refusing " + e.name + ": it would land outside " + dir);
-    std::vector<uint8_t> bytes(archive.begin() + e.offset, archive.begin() + e.offset + e.size);
-    if (!writeWholeFile(target.string(), bytes, true, &error)) return toolError("extract", error);
-  }
+  const bool ok = extractArchive(file, dir, names, p.has("force"), &result, &error);
+  for (const auto& w : result.warnings) toolError("extract", "warning: " + w);
+  if (!ok) return toolError("extract", error);
   return 0;
 }
 

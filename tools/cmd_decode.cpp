@@ -15,6 +15,7 @@
 #include "capture/scene_runner.h"
 #include "tools/command.h"
 #include "tools/lib/outputs.h"
+#include "tools/lib/pack.h"
 #include "tools/lib/png.h"
 
 namespace fs = std::filesystem;
@@ -72,9 +73,14 @@ int decode(const cli::Parser& p) {
   if (fromArchive) {
     if (format == Format::Sgi) return toolError("decode", source + ": SGI images are read from plain files only");
     archiveFileName = archive.c_str();
-    const int r = openArchive();
-    if (r == -1) return toolError("decode", archive + ": cannot open the archive");
-    if (r < 0) return toolError("decode", archive + ": not a valid archive");
+    if (openArchive() < 0) {
+      std::vector<PackEntryInfo> entries;
+      std::string why;
+      readPackDirectory(archive, &entries, &why);
+      return toolError("decode", why.empty() ? archive + ": not an archive" : why);
+    }
+  } else if (std::string why = fileProblem(source); !why.empty()) {
+    return toolError("decode", why);
   }
 
   // SGI failures print their own one-line reason and end with status 1.
@@ -89,19 +95,25 @@ int decode(const cli::Parser& p) {
   }
   if (id < 0) return toolError("decode", source + ": " + imageErrorText(id));
 
-  const ImageRecord& image = *imageTable[id];
+  // The picture is written from the decoder's own block (an SGI picture is
+  // turned upright in place), so the peak stays at one copy.
+  ImageRecord& image = *imageTable[id];
   const int channels = image.pixelFormat == GL_RGBA ? 4 : 3;
   const size_t rowBytes = static_cast<size_t>(image.width) * channels;
-  std::vector<uint8_t> rows(image.pixels, image.pixels + rowBytes * image.height);
   if (format == Format::Sgi)  // stored bottom row first; the PNG shows it upright
     for (int y = 0; y < image.height / 2; ++y)
-      std::swap_ranges(rows.begin() + y * rowBytes, rows.begin() + (y + 1) * rowBytes,
-                       rows.begin() + (image.height - 1 - y) * rowBytes);
+      std::swap_ranges(image.pixels + y * rowBytes, image.pixels + (y + 1) * rowBytes,
+                       image.pixels + (image.height - 1 - y) * rowBytes);
   std::string error;
-  if (!writePng(out, image.width, image.height, channels, rows.data(), &error)) return toolError("decode", error);
-  std::fprintf(stderr, "%s: %d x %d %s\n", out == "-" ? "standard output" : out.c_str(), image.width, image.height,
-               channels == 4 ? "RGBA" : "RGB");
+  const int width = image.width, height = image.height;
+  const bool empty = width == 0 || height == 0;
+  const bool ok = !empty && writePng(out, width, height, channels, image.pixels, &error);
   freeImage(id);
+  if (empty) return toolError("decode", source + ": the picture is empty (" + std::to_string(width) + " x " +
+                                            std::to_string(height) + "); there is nothing to write");
+  if (!ok) return toolError("decode", error);
+  std::fprintf(stderr, "%s: %d x %d %s\n", out == "-" ? "standard output" : out.c_str(), width, height,
+               channels == 4 ? "RGBA" : "RGB");
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "assets/archive.h"
 #include "tests/support/test_support.h"
@@ -98,40 +99,53 @@ TEST_F(ArchiveTest, OpenResults) {
     std::vector<uint8_t> bytes;
     int result;
     int32_t count;
+    const char* cause;  // in assetFailure() after a failed open
   } cases[] = {
-      {"empty directory", rawArchive("PACK", 12, 0, {}), 0, 0},
+      {"empty directory", rawArchive("PACK", 12, 0, {}), 0, 0, ""},
       {"remainder of the directory length is ignored", rawArchive("PACK", 12, 72 + 71, {record("a", 0, 1)}, 12 + 143),
-       0, 1},
-      {"magic reversed", rawArchive("KCAP", 12, 0, {}), -2, 0},
-      {"magic in lower case", rawArchive("pack", 12, 0, {}), -2, 0},
-      {"empty file", {}, -2, 0},
-      {"shorter than the header", {'P', 'A', 'C', 'K', 12, 0}, -2, 0},
-      {"directory past the end", rawArchive("PACK", 12, 144, {record("a", 0, 1)}), -2, 0},
-      {"directory offset past the end", rawArchive("PACK", 4000, 72, {record("a", 0, 1)}), -2, 0},
-      {"negative directory offset", rawArchive("PACK", -8, 72, {record("a", 0, 1)}), -2, 0},
-      {"directory length far larger than the file", rawArchive("PACK", 12, 0xFFFFFFF0u, {record("a", 0, 1)}), -2, 0},
+       0, 1, ""},
+      {"magic reversed", rawArchive("KCAP", 12, 0, {}), -2, 0, "not an archive: magic \"KCAP\", expected \"PACK\""},
+      {"magic in lower case", rawArchive("pack", 12, 0, {}), -2, 0, "magic \"pack\""},
+      {"empty file", {}, -2, 0, "shorter than its 12-byte header"},
+      {"shorter than the header", {'P', 'A', 'C', 'K', 12, 0}, -2, 0, "shorter than its 12-byte header"},
+      {"directory past the end", rawArchive("PACK", 12, 144, {record("a", 0, 1)}), -2, 0, "directory lies outside"},
+      {"directory offset past the end", rawArchive("PACK", 4000, 72, {record("a", 0, 1)}), -2, 0, "outside"},
+      {"negative directory offset", rawArchive("PACK", -8, 72, {record("a", 0, 1)}), -2, 0, "outside"},
+      {"directory length far larger than the file", rawArchive("PACK", 12, 0xFFFFFFF0u, {record("a", 0, 1)}), -2, 0,
+       "outside"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(open(c.bytes), c.result) << c.what;
+    SCOPED_TRACE(c.what);
+    clearAssetFailure();
+    EXPECT_EQ(open(c.bytes), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(archiveEntryCount, c.count) << c.what;
+      EXPECT_EQ(archiveEntryCount, c.count);
     }
+    EXPECT_EQ(std::string(assetFailure()).find(path + ": "), c.result == 0 ? std::string::npos : 0u) << assetFailure();
+    EXPECT_NE(std::string(assetFailure()).find(c.cause), std::string::npos) << assetFailure();
   }
 }
 
-TEST_F(ArchiveTest, MissingFileAndNoDirectory) {
+TEST_F(ArchiveTest, MissingFileFolderAndNoDirectory) {
   EXPECT_EQ(openArchive(), -1);
-  // Before any successful open there is no directory to search.
-  if (archiveDirectory == nullptr) {
-    EXPECT_EQ(find("x"), -1);
-  }
+  EXPECT_EQ(std::string(assetFailure()), path + ": No such file or directory");
+  // A folder opens as a file would, but is not one.
+  std::filesystem::create_directories(path);
+  EXPECT_EQ(openArchive(), -1);
+  EXPECT_EQ(std::string(assetFailure()), path + ": is a directory");
+  // Without a directory there is nothing to search, whatever ran before.
+  ArchiveEntry* const saved = archiveDirectory;
+  archiveDirectory = nullptr;
+  EXPECT_EQ(find("x"), -1);
+  archiveDirectory = saved;
 }
 
 TEST_F(ArchiveTest, DamagedRecordsAreNeverFound) {
-  const uint32_t fileSize = 12 + 4 * 72;
-  auto bytes = rawArchive("PACK", 12, 4 * 72,
+  const uint32_t fileSize = 12 + 5 * 72;
+  auto bytes = rawArchive("PACK", 12, 5 * 72,
                           {record("no-nul", 0, 4, false), record("past-end", fileSize - 2, 4),
-                           record("huge", 12, 0xFFFFFFFFu), record("fine", 12, 8)});
+                           record("huge", 12, 0xFFFFFFFFu), record("fine", 12, 8),
+                           record("to-the-end", fileSize - 4, 4)});
   ASSERT_EQ(open(bytes), 0);
   std::string unterminated = "no-nul" + std::string(58, 'x');
   EXPECT_EQ(find(unterminated.c_str()), -2);
@@ -142,6 +156,9 @@ TEST_F(ArchiveTest, DamagedRecordsAreNeverFound) {
   EXPECT_EQ(find("fine", &off, &size), 0);
   EXPECT_EQ(off, 12u);
   EXPECT_EQ(size, 8u);
+  // Its last byte is the file's last byte: inside.
+  EXPECT_EQ(find("to-the-end", &off, &size), 0);
+  EXPECT_EQ(off, fileSize - 4);
 }
 
 }  // namespace

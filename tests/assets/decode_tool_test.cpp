@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/assets/image_fixture.h"
 #include "art/image_writers.h"
@@ -101,19 +102,29 @@ TEST(DecodeTool, FailuresAreOneLineWithTheReason) {
   writeFile(dir.file("grey.tga"), std::vector<uint8_t>{0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 0});
   writeFile(dir.file("picture.gif"), std::vector<uint8_t>(10, 0));
   writeFile(dir.file("tiny.sgi"), std::vector<uint8_t>(10, 0));
+  std::filesystem::create_directories(dir.file("folder.pcx"));
+  std::filesystem::create_directories(dir.file("folder.sgi"));
+  // A header that claims 16384 x 16384: refused for its size before the
+  // stream is looked at.
+  std::vector<uint8_t> bomb(128 + 100 + 768, 0);
+  bomb[8] = bomb[10] = 0xFF, bomb[9] = bomb[11] = 0x3F;
+  writeFile(dir.file("bomb.pcx"), bomb);
   std::string error;
   ASSERT_TRUE(writePack({{"a.sgi", std::vector<uint8_t>(600, 0)}}, dir.file("pics.dat"), &error)) << error;
   struct Case {
     std::string source, reason;
   } cases[] = {
-      {dir.file("missing.tga"), "cannot open"},
+      {dir.file("missing.tga"), "missing.tga: No such file or directory"},
+      {dir.file("folder.pcx"), "folder.pcx: is a directory"},
+      {dir.file("folder.sgi"), "folder.sgi: is a directory"},
+      {dir.file("bomb.pcx"), "more than 67108864 pixels (8192 x 8192)"},
       {dir.file("short.pcx"), "truncated or damaged"},
       {dir.file("grey.tga"), "unsupported TGA image type"},
       {dir.file("picture.gif"), "unknown image type"},
       {dir.file("tiny.sgi"), "shorter than its 512-byte header"},
       {dir.file("pics.dat") + ":nothing.pcx", "no such entry"},
       {dir.file("pics.dat") + ":a.sgi", "plain files only"},
-      {dir.file("short.pcx") + ":x.pcx", "not a valid archive"},
+      {dir.file("short.pcx") + ":x.pcx", "short.pcx: not an archive: magic"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -2,6 +2,8 @@
 // and the upload as recorded calls and as real texels on Mesa.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +77,29 @@ TEST_F(ImageTableTest, IdsAreConsecutiveAndAFailedDecodeTakesNone) {
   EXPECT_EQ(loadBytes("b.pcx", smallPcx()), first + 1);
   EXPECT_STREQ(imageTable[a]->name, dir.file("a.pcx").c_str());
   EXPECT_EQ(imageCount, first + 2);
+}
+
+// The line the demo prints under a texture message: the picture and why.
+TEST_F(ImageTableTest, AFailedLoadNamesThePictureAndTheCause) {
+  std::filesystem::create_directories(dir.file("folder.pcx"));
+  openArchiveOf({{"in.pcx", smallPcx()}});
+  struct Case {
+    std::string path;
+    int fromArchive;
+    std::string failure;
+  } cases[] = {
+      {dir.file("missing.pcx"), 0, dir.file("missing.pcx") + ": No such file or directory"},
+      {dir.file("folder.pcx"), 0, dir.file("folder.pcx") + ": is a directory"},
+      {"textures/absent.pcx", 1, "textures/absent.pcx: not found in " + archivePath},
+      {dir.file("short.pcx"), 0, dir.file("short.pcx") + ": truncated or damaged image data"},
+  };
+  writeFile(dir.file("short.pcx"), std::vector<uint8_t>(100, 0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    clearAssetFailure();
+    EXPECT_LT(loadImage(c.path.c_str(), c.fromArchive), 0);
+    EXPECT_EQ(std::string(assetFailure()), c.failure);
+  }
 }
 
 TEST_F(ImageTableTest, AFullTableGivesANegativeResult) {

@@ -60,6 +60,9 @@ TEST_F(ImageTableTest, PcxStreams) {
       {"a run over the padding", 2, 2, 4, {0xC4, 6, 7, 8, 0xC2, 9}, {6, 6, 7, 8}},
       {"bytes per line below the width means none", 3, 1, 1, {1, 2, 3}, {1, 2, 3}},
       {"bytes per line 0", 2, 1, 0, {1, 2}, {1, 2}},
+      {"a run past the last index is cut there", 4, 1, -1, {1, 2, 0xC3, 3}, {1, 2, 3, 3}},
+      {"a run past the last index of a padded image", 2, 1, 4, {0xC5, 3}, {3, 3}},
+      {"lines too wide for the stream are read unpadded", 2, 2, 0xFFFF, {1, 2, 3, 4}, {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,6 +86,7 @@ TEST_F(ImageTableTest, DamagedPcxFilesAreRefusedWithoutTakingAnId) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    int result = kImageDamaged;
   } cases[] = {
       {"empty file", {}},
       {"header only", cut(128)},
@@ -90,16 +94,16 @@ TEST_F(ImageTableTest, DamagedPcxFilesAreRefusedWithoutTakingAnId) {
       {"truncated stream", pcxFile(4, 2, {0xC4, 1, 2})},
       {"run header at the stream's end", pcxFile(4, 1, {1, 2, 3, 0xC1}, -1, false)},
       {"the marker completes no image", pcxFile(5, 1, {1, 2, 3}, -1, true)},
-      {"run past the last index", pcxFile(4, 1, {1, 2, 0xC3, 3})},
-      {"run past the last index of a padded image", pcxFile(2, 1, {0xC5, 3}, 4)},
       {"stream cut before the palette", cut(valid.size() - 2)},
       {"taller than the stream", withSize(4, 3)},
-      {"largest dimensions", withSize(65536, 65536)},
-      {"padding beyond the stream", pcxFile(2, 2, {1, 2, 3, 4}, 0xFFFF)},
+      {"at the pixel limit, the stream too short", withSize(8192, 8192)},
+      {"one line over the pixel limit", withSize(8192, 8193), kImageTooLarge},
+      {"16384 x 16384 claimed by the header", withSize(16384, 16384), kImageTooLarge},
+      {"largest dimensions", withSize(65536, 65536), kImageTooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(loadBytes("bad.pcx", c.bytes), kImageDamaged);
+    EXPECT_EQ(loadBytes("bad.pcx", c.bytes), c.result);
     EXPECT_EQ(imageCount, first);
   }
   EXPECT_EQ(loadBytes("good.pcx", valid), first);
@@ -117,8 +121,8 @@ TEST_F(ImageTableTest, PcxFromTheArchiveTakesThePaletteAtTheEntrysEnd) {
   EXPECT_STREQ(imageTable[id]->name, "textures/a.pcx");
 
   EXPECT_EQ(loadPcx("textures/missing.pcx", 1), kImageNotInArchive);
-  // Not a PCX: its header asks for far more indices than its bytes can hold.
-  EXPECT_EQ(loadPcx("textures/zz.bin", 1), kImageDamaged);
+  // Not a PCX: its header asks for a 30584 x 30584 picture.
+  EXPECT_EQ(loadPcx("textures/zz.bin", 1), kImageTooLarge);
   archiveFileName = "/nonexistent/data.dat";  // the directory is loaded, the file is gone
   EXPECT_EQ(loadPcx("textures/a.pcx", 1), kImageNotInArchive);
   EXPECT_EQ(loadPcx(dir.file("missing.pcx").c_str(), 0), kImageCannotOpen);

@@ -259,6 +259,9 @@ void set32be(std::vector<uint8_t>& b, size_t at, uint32_t v) { imagetest::put32b
 struct Mutation {
   std::string name;
   std::vector<uint8_t> bytes;
+  // A last packet that reaches past the picture is cut at its end: the
+  // picture is the original one.
+  bool decodesAsTheOriginal = false;
 };
 
 std::vector<Mutation> mutationsOf(const std::string& file) {
@@ -282,12 +285,16 @@ std::vector<Mutation> mutationsOf(const std::string& file) {
     cut("in the middle of the pixels", (data + end) / 2);
     cut("one byte before the pixels end", end - 1);
     edit("with enlarged dimensions", [](auto& m) { set16le(m, 12, 0x7FFF), set16le(m, 14, 0x7FFF); });
-    edit("one row taller", [&](auto& m) { set16le(m, 14, static_cast<uint32_t>(h + 1)); });
+    // A run-length file with a footer may find its extra row there: its
+    // packets are read as the decoder meets them, up to the last pixel.
+    if (packets.empty() || end == b.size())
+      edit("one row taller", [&](auto& m) { set16le(m, 14, static_cast<uint32_t>(h + 1)); });
     if (!packets.empty()) {
       // The longest packet, 128, must reach past the last pixel.
       EXPECT_LT(packets.back().left, 128u) << file;
       edit("with the last packet's count past the end",
            [&](auto& m) { m[packets.back().at] = static_cast<uint8_t>(m[packets.back().at] | 0x7F); });
+      out.back().decodesAsTheOriginal = true;
     }
   } else if (endsWith(file, ".pcx")) {
     const size_t w = (b[8] | b[9] << 8) + 1u, h = (b[10] | b[11] << 8) + 1u;
@@ -300,6 +307,7 @@ std::vector<Mutation> mutationsOf(const std::string& file) {
     edit("with enlarged dimensions", [](auto& m) { set16le(m, 8, 0xFFFF), set16le(m, 10, 0xFFFF); });
     edit("one row taller", [&](auto& m) { set16le(m, 10, static_cast<uint32_t>(h)); });
     edit("with the last run's count past the end", [&](auto& m) { m[runs.back().at] = 0xFF; });
+    out.back().decodesAsTheOriginal = true;
   } else {  // SGI
     const bool rle = b[2] == 1;
     const size_t x = b[6] << 8 | b[7], y = b[8] << 8 | b[9], z = b[10] << 8 | b[11];
@@ -335,7 +343,18 @@ TEST_F(HostileImageTest, DamagedCopiesOfValidFilesAreRefused) {
       const std::string ext = std::string(file).substr(std::string(file).rfind('.'));
       const std::string path = dir.file("mutant" + ext);
       writeFile(path, m.bytes);
-      expectRefused(path);
+      if (!m.decodesAsTheOriginal) {
+        expectRefused(path);
+        continue;
+      }
+      const int original = loadImage(valid(file).c_str(), 0);
+      const int mutant = loadImage(path.c_str(), 0);
+      ASSERT_GE(original, 0);
+      ASSERT_GE(mutant, 0);
+      EXPECT_EQ(imagetest::pixelsOf(mutant), imagetest::pixelsOf(original));
+      freeImage(mutant);
+      freeImage(original);
+      imageCount = first;
     }
   }
 }

@@ -98,6 +98,15 @@ TEST_F(ImageTableTest, SgiDecoding) {
        rgba({{4, 4, 4, 255}, {5, 5, 5, 255}})},
       {"long rows in several packets", sgiRle(300, 1, 1, {packRow(std::vector<uint8_t>(300, 77))}), 300, 1,
        std::vector<uint8_t>(1200, 77)},
+      // The bytes-per-channel value is not looked at: one byte is read.
+      {"two bytes per channel claimed", [] {
+         auto b = sgiVerbatim(1, 1, 1, {42});
+         put16be(b, 2, 0x0002);
+         return b;
+       }(), 1, 1, rgba({{42, 42, 42, 255}})},
+      {"no columns decodes to nothing", sgiVerbatim(0, 3, 1, {}), 0, 3, {}},
+      {"no rows decodes to nothing", sgiVerbatim(4, 0, 3, {}), 4, 0, {}},
+      {"no channels reads channel 0", sgiVerbatim(1, 1, 0, {8}), 1, 1, rgba({{8, 8, 8, 255}})},
   };
   // The long row's alpha.
   for (size_t i = 3; i < cases[8].pixels.size(); i += 4) cases[8].pixels[i] = 255;
@@ -169,9 +178,8 @@ TEST_F(SgiFailureTest, DamagedFilesEndTheProcessWithAReason) {
     const char* message;
   } cases[] = {
       {"shorter than the header", std::vector<uint8_t>(100, 0), "shorter than its 512-byte header"},
-      {"two bytes per channel", header(1, 1, 1, 0x0002), "one byte per channel"},
-      {"no columns", header(0, 1, 1, 0x0001), "no pixels"},
-      {"no channels", header(1, 1, 0, 0x0101), "no pixels"},
+      {"run-length without channels", header(1, 1, 0, 0x0101), "no channels"},
+      {"verbatim without channels, channel 0 missing", sgiHeader(2, 2, 0, 0x0001), "runs past the end"},
       {"verbatim data cut short", verbatim, "pixel data runs past the end"},
       {"row tables cut short", imagetest::prefix(good, 515), "row tables run past"},
       {"row offset past the end", patched(512, 5000), "points outside the file"},
@@ -183,7 +191,8 @@ TEST_F(SgiFailureTest, DamagedFilesEndTheProcessWithAReason) {
       {"run without its value", sgiRle(2, 1, 1, {{0x02}}), "ends inside a packet"},
       {"row ends short", sgiRle(2, 1, 1, {{0x81, 4, 0}}), "fewer bytes than"},
       {"empty row", sgiRle(2, 1, 1, {{}}), "fewer bytes than"},
-      {"enormous dimensions", hugeRle, "too large"},
+      {"enormous dimensions", hugeRle, "more than 67108864 pixels"},
+      {"one row over the pixel limit", sgiHeader(8192, 8193, 1, 0x0001), "more than 67108864 pixels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

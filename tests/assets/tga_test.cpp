@@ -74,6 +74,11 @@ TEST_F(ImageTableTest, TgaDecoding) {
        {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}},
       {"the image ID is skipped", withId, kB1, {3, 2, 1}},
       {"the top-left origin bit has no effect", topLeft, cat({kB1, kB2}), {6, 5, 4, 3, 2, 1}},
+      // The picture ends with its last pixel; the rest of the packet is
+      // neither needed nor read.
+      {"a run past the last pixel", {10, 24, 1, 1}, cat({{0x81}, kB1}), {3, 2, 1}},
+      {"a raw packet past the last pixel", {10, 24, 2, 1}, cat({{0x02}, kB1, kB2}), {3, 2, 1, 6, 5, 4}},
+      {"a run past the last pixel after full rows", rle2x2, cat({{0x84}, kB1}), repeat({3, 2, 1}, 4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,6 +137,7 @@ TEST_F(ImageTableTest, DamagedTgaFilesAreRefusedWithoutTakingAnId) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    int result = kImageDamaged;
   } cases[] = {
       {"empty file", {}},
       {"header cut short", prefix(raw, 17)},
@@ -139,19 +145,19 @@ TEST_F(ImageTableTest, DamagedTgaFilesAreRefusedWithoutTakingAnId) {
       {"run-length cut inside a pixel", prefix(rle, 18 + 1 + 2)},
       {"run-length cut before a packet", prefix(rle, 18 + 4)},
       {"run-length cut inside a raw packet", prefix(rle, rle.size() - 1)},
-      {"a run past the last pixel", tgaFile({10, 24, 1, 1}, cat({{0x81}, kB1}))},
-      {"a raw packet past the last pixel", tgaFile({10, 24, 2, 1}, cat({{0x02}, kB1, kB2, kB3}))},
-      {"a run past the last pixel after full rows", tgaFile({10, 24, 2, 2}, cat({{0x84}, kB1}))},
       {"image ID longer than the file", tgaFile({2, 24, 1, 1, 0, 0, std::vector<uint8_t>(2, 0)}, {})},
       {"zero width", resized(raw, 0, 2)},
       {"negative height", resized(raw, 2, -2)},
-      {"raw with enlarged dimensions", resized(raw, 32767, 32767)},
-      {"run-length with enlarged dimensions", resized(rle, 32767, 32767)},
+      {"raw at the pixel limit, the pixels missing", resized(raw, 8192, 8192)},
+      {"run-length at the pixel limit, the stream too short", resized(rle, 8192, 8192)},
+      {"raw one row over the pixel limit", resized(raw, 8192, 8193), kImageTooLarge},
+      {"raw with the largest dimensions", resized(raw, 32767, 32767), kImageTooLarge},
+      {"run-length with the largest dimensions", resized(rle, 32767, 32767), kImageTooLarge},
       {"run-length one row taller", resized(rle, 2, 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(loadBytes("bad.tga", c.bytes), kImageDamaged);
+    EXPECT_EQ(loadBytes("bad.tga", c.bytes), c.result);
     EXPECT_EQ(imageCount, first);
   }
   EXPECT_EQ(loadBytes("good.tga", raw), first);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/test_support.h"
@@ -20,17 +21,23 @@ bool haveXTools() {
 }
 
 // Starts the demo on the given screen, waits for its window and `wait`
-// seconds, takes the screen as raw RGB (shot.rgb) and as shot.png, then
-// reports the window's geometry and the exit status after Escape.
+// seconds, runs before.sh if there is one, takes the screen as raw RGB
+// (shot.rgb) and as shot.png, reports the window's geometry and position,
+// runs after.sh if there is one, and reports the exit status after Escape.
 const char* kShotScript = R"SH(#!/bin/sh
 demo=$1; wait_s=$2; size=$3; shift 3
 export SDL_AUDIODRIVER=dummy
 "$demo" "$@" & pid=$!
 win=$(xdotool search --sync --name '^Kelvra$' | head -1)
 sleep "$wait_s"
-xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: /geometry=/p'
+if [ -f before.sh ]; then . ./before.sh; sleep 1; fi
+xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: /geometry=/p; s/ *Position: \([0-9]*\),\([0-9]*\).*/position=\1 \2/p'
 ffmpeg -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 shot.rgb
 ffmpeg -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY" -frames:v 1 shot.png
+if [ -f after.sh ]; then
+  . ./after.sh; sleep 1
+  xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: /after=/p'
+fi
 xdotool key Escape
 wait $pid; echo "status=$?"
 )SH";
@@ -107,6 +114,30 @@ TEST(ScreenTest, WindowOptionOpensAWindowOfThatSize) {
   EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
   Shot sized = playAndShoot(t, 1920, 1080, 2, "--window --size 640x360");
   EXPECT_NE(sized.out.find("geometry=640x360"), std::string::npos) << sized.out;
+}
+
+TEST(ScreenTest, ResizedWindowRescalesThePicture) {
+  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  // Run by the script before the screenshot and after it ($win: the window).
+  writeFile(t.file("before.sh"), std::string("xdotool windowsize $win 1000 500\n"));
+  Shot s = playAndShoot(t, 1920, 1080, kFullPictureWait - 1, "--window");
+  ASSERT_NE(s.out.find("geometry=1000x500"), std::string::npos) << s.out;
+  int wx = -1, wy = -1;
+  ASSERT_EQ(std::sscanf(s.out.c_str() + s.out.find("position="), "position=%d %d", &wx, &wy), 2) << s.out;
+  // 1000 x 500 holds a 667 x 500 picture from x = 166.
+  for (int x : {0, 100, 164, 834, 900, 999}) {
+    int m = 0;
+    for (int y = 0; y < 500; ++y) m = std::max(m, s.maxAt(wx + x, wy + y));
+    EXPECT_LE(m, 4) << "window column " << x;
+  }
+  for (int x : {168, 500, 831}) {
+    int m = 0;
+    for (int y = 0; y < 500; ++y) m = std::max(m, s.maxAt(wx + x, wy + y));
+    EXPECT_GT(m, 40) << "window column " << x;
+  }
+  EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
 }
 
 TEST(ScreenTest, CommandLine) {

@@ -152,6 +152,12 @@ TEST_F(ScreenMapGlTest, WideScreenGetsThePictureBetweenBlackColumns) {
     EXPECT_EQ(at(px, 1680, y), kBlack);
     EXPECT_EQ(at(px, 1919, y), kBlack);
   }
+  // A new map (a resized window) moves the program's last viewport with it.
+  setScreenMap(fitPicture(1000, 500));
+  reapplyViewport();
+  EXPECT_EQ(viewport(), (std::array<int, 4>{166, 0, 667, 500}));
+  setScreenMap(fitPicture(1920, 1080));
+  reapplyViewport();
   // A read-back's origin is in the picture; its size is the caller's.
   unsigned char one[4] = {};
   qgl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, one);

@@ -99,10 +99,24 @@ TEST_F(SkyboxTest, SeparateFacesAreNamedFromTheBaseAndTheFormatCode) {
   }
 }
 
-TEST_F(SkyboxTest, UnknownFormatCodeWithSeparateFacesIsRefused) {
+TEST_F(SkyboxTest, UnknownFormatCodeLoadsNothingAndStillLeavesDepthWritesOn) {
   const int before = imageCount;
-  for (int code : {0, 24, 64, -8}) EXPECT_EQ(createSkybox("sky/night", code, kSkyboxSixImages, kFromArchive), nullptr) << code;
-  EXPECT_EQ(imageCount, before);
+  CameraContext* cam = cameraNew(kCameraLookAt);
+  for (int code : {0, 24, 64, -8}) {
+    SCOPED_TRACE(code);
+    Skybox* sky = createSkybox("sky/night", code, kSkyboxSixImages, kFromArchive);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(imageCount, before);
+    uploadSkybox(sky);
+    rec.clear();
+    drawSkybox(sky, cam);
+    EXPECT_EQ(rec.count("glBegin"), 0u);
+    ASSERT_FALSE(rec.calls().empty());
+    EXPECT_EQ(lines(rec).front(), "glDepthMask(GL_FALSE)");
+    EXPECT_EQ(lines(rec).back(), "glDepthMask(GL_TRUE)");
+    freeSkybox(sky);
+  }
+  cameraFree(cam);
 }
 
 TEST_F(SkyboxTest, FaceTableAndTheDrawTimeRotation) {

@@ -818,7 +818,7 @@ TEST(FlareLoad, AnyMissingOrBrokenImageEndsWithErrorLoadingTextureAfterAllLoads)
     p.imagesBefore = imageCount;
     setPlatform(&p);
     EXPECT_EXIT(flareLoad(), ::testing::ExitedWithCode(1),
-                std::string("^Error: Error loading texture\n\\[box \"Error loading texture\" after ") + c.decoded +
+                std::string("^Error: Error loading texture\n[^\n]*\\.pcx: [^\n]*\n\\[box \"Error loading texture\" after ") + c.decoded +
                     " decoded images\\]")
         << "missing " << c.missing << ", broken " << c.broken;
     setPlatform(nullptr);

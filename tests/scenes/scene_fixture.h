@@ -262,7 +262,8 @@ inline void expectEachMissingImageFatal(const std::vector<std::string>& paths,
     LoadReportingPlatform p;
     p.imagesBefore = imageCount;
     setPlatform(&p);
-    std::string expected = "Error: " + message + "\n\\[box \"" + message + "\" after " +
+    // The second line names the picture that could not be loaded.
+    std::string expected = "Error: " + message + "\n" + paths[missing] + ": not found in [^\n]*\n\\[box \"" + message + "\" after " +
                            std::to_string(decoded(static_cast<int>(missing))) + " decoded images\\]";
     EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), expected) << paths[missing];
     setPlatform(nullptr);

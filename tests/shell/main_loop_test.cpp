@@ -1,6 +1,7 @@
 // Start-up, the main loop, shutdown and fatal errors, with a scripted window
 // system, audio library and scene table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "assets/archive.h"
 #include "platform/fake_platform.h"
+#include "platform/screen_map.h"
 #include "shell/demo.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
@@ -124,6 +126,7 @@ TEST_F(MainLoopTest, NaturalEndExitsWithZeroWhateverKeysWerePressed) {
 class FlakyContextPlatform : public FakePlatform {
  public:
   int failures = 0;
+  bool canFillDesktop() override { return screenWidth > 0; }
   HGLRC createContext(HDC dc) override {
     if (failures > 0) {
       --failures;
@@ -213,22 +216,26 @@ TEST(FatalErrorTest, StartUpFailures) {
     const char* what;
     std::function<void(ReportingPlatform&, FakeAudio&, const std::string& dir)> setup;
     const char* message;
+    const char* cause;  // the second line, after the archive's path; none when empty
   } cases[] = {
-      {"no archive", [](ReportingPlatform&, FakeAudio&, const std::string&) {}, "Error opening PAK file"},
+      {"no archive", [](ReportingPlatform&, FakeAudio&, const std::string&) {}, "Error opening PAK file",
+       "No such file or directory"},
       {"wrong magic",
        [](ReportingPlatform&, FakeAudio&, const std::string& dir) {
          writeFile(dir + "/data.dat", std::string("KCAP\x0c\0\0\0\0\0\0\0", 12));
        },
-       "Error opening PAK file"},
+       "Error opening PAK file", "not an archive: magic \"KCAP\", expected \"PACK\""},
+      {"a folder", [](ReportingPlatform&, FakeAudio&, const std::string& dir) { mkdir((dir + "/data.dat").c_str(), 0700); },
+       "Error opening PAK file", "is a directory"},
       {"no music entry",
        [](ReportingPlatform&, FakeAudio&, const std::string& dir) {
          std::string e;
          writePack({{"other", {1}}}, dir + "/data.dat", &e);
        },
-       "Can't create stream"},
+       "Can't create stream", ""},
       {"no window at all",
        [](ReportingPlatform& p, FakeAudio&, const std::string&) { p.createWindowOk = false, p.contextOk = false; },
-       "Can't create an 800x600 OpenGL window"},
+       "Can't create an 800x600 OpenGL window", ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -242,8 +249,10 @@ TEST(FatalErrorTest, StartUpFailures) {
     archiveFileName = path.c_str();
     sceneTableWriter = shortRows;
     sceneIndex = 0, sceneTime = 0;  // an earlier test may have played to the end
+    // The demo's own message first, then the file and the cause.
+    const std::string second = *c.cause ? path + ": " + c.cause + "\n" : std::string("\\[");
     EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, 0), ::testing::ExitedWithCode(1),
-                std::string("Error: ") + c.message)
+                std::string("Error: ") + c.message + "[^\n]*\n" + second)
         << c.what;
     setPlatform(nullptr);
     setAudioLibrary(nullptr);
@@ -262,10 +271,52 @@ TEST(FatalErrorTest, MissingArchiveNeverTouchesTheMusic) {
   setAudioLibrary(&a);
   archiveFileName = path.c_str();
   EXPECT_EXIT(WinMain(nullptr, nullptr, nullptr, 0), ::testing::ExitedWithCode(1),
-              "^Error: Error opening PAK file\n\\[display restored\\]\n\\[box[^\n]*\n$");
+              "^Error: Error opening PAK file\n" + path + ": No such file or directory\n"
+              "\\[display restored\\]\n\\[box[^\n]*\n$");
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
   archiveFileName = "data.dat";
+}
+
+}  // namespace
+
+namespace {
+
+// A platform that can switch its window between full screen and windowed.
+class TogglingPlatform : public FakePlatform {
+ public:
+  bool fullscreen = false;
+  int drawableW = 800, drawableH = 600;
+  bool setDesktopFullscreen(HWND, bool on) override {
+    fullscreen = on;
+    drawableW = on ? 1920 : 800, drawableH = on ? 1080 : 600;
+    return true;
+  }
+  bool isFullscreen(HWND) override { return fullscreen; }
+  bool drawableSize(HWND, int* w, int* h) override {
+    *w = drawableW, *h = drawableH;
+    return true;
+  }
+};
+
+TEST(KeysTest, AltEnterSwitchesFullScreenAndAltEscapeStillEnds) {
+  TogglingPlatform fake;
+  setPlatform(&fake);
+  exitFlag = 0;
+  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(fake.fullscreen);
+  EXPECT_EQ(screenMap().x, 240);  // the picture follows the new drawable
+  EXPECT_EQ(screenMap().h, 1080);
+  demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
+  EXPECT_FALSE(fake.fullscreen);
+  EXPECT_TRUE(screenMapIsIdentity());
+  EXPECT_EQ(exitFlag, 0);
+  demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(exitFlag, 1);
+  exitFlag = 0;
+  destroyDemoWindow();
+  setPlatform(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -107,7 +108,6 @@ TEST(ArchiveToolTest, ExtractRefusesNamesThatWouldLeaveTheFolder) {
       {"parent folder", std::string("../escaped") + std::string(54, '\0')},
       {"deeper parent", std::string("a/../../escaped") + std::string(49, '\0')},
       {"absolute", std::string("/tmp/kelvra-escaped") + std::string(45, '\0')},
-      {"no NUL in 64 bytes", std::string(64, 'z')},
   };
   for (const auto& c : cases) {
     TempDir t;
@@ -144,13 +144,12 @@ TEST(ArchiveToolTest, BadArchivesGetOneLineErrors) {
       {"short", {'P', 'A', 'C', 'K', 0}, "header"},
       {"reversed magic", {'K', 'C', 'A', 'P', 12, 0, 0, 0, 0, 0, 0, 0}, "KCAP"},
       {"directory past the end", {'P', 'A', 'C', 'K', 12, 0, 0, 0, 72, 0, 0, 0}, "outside"},
-      {"directory length not a multiple of 72", {'P', 'A', 'C', 'K', 12, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5},
-       "multiple of 72"},
-      {"entry outside the file", archiveWithRawName(std::string("a") + std::string(63, '\0'), 12, 5000), "outside"},
+      {"a folder", {}, "bad.dat: is a directory"},
   };
   for (const auto& c : cases) {
     TempDir t;
-    writeFile(t.file("bad.dat"), c.bytes);
+    if (std::string(c.what) == "a folder") fs::create_directories(t.file("bad.dat"));
+    else writeFile(t.file("bad.dat"), c.bytes);
     for (const char* cmd : {" list bad.dat", " extract bad.dat -C out"}) {
       RunResult r = runCommand(kTool + cmd, t.path());
       EXPECT_EQ(r.status, 1) << c.what << cmd;
@@ -161,6 +160,134 @@ TEST(ArchiveToolTest, BadArchivesGetOneLineErrors) {
   TempDir t;
   RunResult r = runCommand(kTool + " list missing.dat", t.path());
   EXPECT_EQ(r.status, 1);
+}
+
+// An archive of these records, each name exactly as given (up to 64 bytes,
+// NUL-padded), each with its own bytes, and `extra` bytes of directory length
+// that make no whole record.
+std::vector<uint8_t> rawArchive(const std::vector<std::pair<std::string, std::string>>& records, uint32_t extra = 0) {
+  std::vector<uint8_t> b(12, 0);
+  std::memcpy(b.data(), "PACK", 4);
+  std::vector<uint32_t> offsets;
+  for (const auto& r : records) {
+    offsets.push_back(static_cast<uint32_t>(b.size()));
+    b.insert(b.end(), r.second.begin(), r.second.end());
+  }
+  put32(b, 4, static_cast<uint32_t>(b.size()));
+  put32(b, 8, static_cast<uint32_t>(72 * records.size() + extra));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const size_t at = b.size();
+    b.resize(at + 72, 0);
+    std::memcpy(&b[at], records[i].first.data(), std::min<size_t>(64, records[i].first.size()));
+    put32(b, at + 64, offsets[i]);
+    put32(b, at + 68, static_cast<uint32_t>(records[i].second.size()));
+  }
+  return b;
+}
+
+// What the demo's reader passes over is a warning, and the tools take what it
+// would read: whole records, the first of each name, named and inside the file.
+TEST(ArchiveToolTest, OdditiesTheDemoPassesOverAreWarnings) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* warning;
+    std::vector<std::string> listed;  // names, in order
+  };
+  auto outside = rawArchive({{"far", "abc"}, {"near", "xyz"}});
+  put32(outside, outside.size() - 72 * 2 + 64, 5000);  // "far" starts past the end
+  const Case cases[] = {
+      {"directory length not a multiple of 72", rawArchive({{"a", "1"}}, 5), "not a multiple of 72", {"a"}},
+      {"a record without a NUL", rawArchive({{std::string(64, 'z'), "1"}, {"b", "2"}}), "no NUL", {"b"}},
+      {"an entry outside the file", outside, "lies outside the file", {"near"}},
+      {"a name stored twice", rawArchive({{"a", "first"}, {"b", "2"}, {"a", "second"}}), "repeats the name a",
+       {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    writeFile(t.file("odd.dat"), c.bytes);
+    RunResult list = runCommand(kTool + " list odd.dat", t.path());
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.err.find(c.warning), std::string::npos) << list.err;
+    std::vector<std::string> listed;
+    for (size_t at = 0; at < list.out.size(); at = list.out.find('\n', at) + 1)
+      listed.push_back(list.out.substr(at, list.out.find(' ', at) - at));
+    EXPECT_EQ(listed, c.listed) << list.out;
+    RunResult extract = runCommand(kTool + " extract odd.dat -C out", t.path());
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_NE(extract.err.find(c.warning), std::string::npos) << extract.err;
+    size_t files = 0;
+    if (fs::exists(t.file("out")))
+      for (const auto& e : fs::recursive_directory_iterator(t.file("out"))) files += e.is_regular_file();
+    EXPECT_EQ(files, c.listed.size());
+  }
+  // Of a name stored twice, the first record is the one written.
+  TempDir t;
+  writeFile(t.file("twice.dat"), rawArchive({{"a", "first"}, {"a", "second"}}));
+  ASSERT_EQ(runCommand(kTool + " extract twice.dat -C out", t.path()).status, 0);
+  EXPECT_EQ(readFile(t.file("out/a")), std::vector<uint8_t>({'f', 'i', 'r', 's', 't'}));
+}
+
+// Refusals come before the first byte is written, and name the entry.
+TEST(ArchiveToolTest, ExtractChecksEveryTargetBeforeWriting) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> records;
+    void (*prepare)(const TempDir& t);
+    const char* says;
+  } cases[] = {
+      {"a name that is a file and a folder", {{"a", "1"}, {"f", "2"}, {"f/g.pcx", "3"}}, nullptr,
+       "refusing f: it is a file and also the folder of f/g.pcx"},
+      {"a name with an escape sequence", {{"a", "1"}, {"b\x1b[2J", "2"}}, nullptr,
+       "control character \\x1b in name: b\\x1b[2J"},
+      {"a name with a newline", {{"a", "1"}, {"b\nc", "2"}}, nullptr, "control character \\x0a"},
+      {"a later target exists", {{"a", "1"}, {"z", "2"}},
+       [](const TempDir& t) { writeFile(t.file("out/z"), std::string("keep")); }, "out/z exists (use --force"},
+      {"a target is a folder", {{"a", "1"}, {"z", "2"}},
+       [](const TempDir& t) { fs::create_directories(t.file("out/z")); }, "out/z: is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    fs::create_directories(t.file("out"));
+    if (c.prepare) c.prepare(t);
+    writeFile(t.file("x.dat"), rawArchive(c.records));
+    for (const char* force : {"", " --force"}) {
+      RunResult r = runCommand(kTool + " extract x.dat -C out" + force, t.path());
+      if (*force && std::string(c.says).find("--force") != std::string::npos) continue;
+      EXPECT_EQ(r.status, 1) << force;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(t.file("out/a"))) << "written before the refusal";
+    }
+  }
+}
+
+TEST(ArchiveToolTest, NamesArePrintedWithTheirControlCharactersEscaped) {
+  TempDir t;
+  writeFile(t.file("evil.dat"), rawArchive({{"clear\x1b[2J", "1"}, {"two\nfake 0 0", "2"}, {"back\\slash", "3"}}));
+  RunResult r = runCommand(kTool + " list evil.dat", t.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  for (const char* shown : {"clear\\x1b[2J ", "two\\x0afake 0 0 ", "back\\\\slash "})
+    EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
+  // Asking for such a name by itself: the refusal shows it escaped too.
+  r = runCommand(kTool + " extract evil.dat -C out \"$(printf 'clear\\033[2J')\"", t.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("clear\\x1b[2J"), std::string::npos) << r.err;
+}
+
+TEST(ArchiveToolTest, PackNamesARefusedLinkByTheLink) {
+  TempDir t;
+  fs::create_directories(t.file("in/sub"));
+  writeFile(t.file("target"), std::string("x"));
+  ASSERT_EQ(symlink(t.file("target").c_str(), t.file("in/sub/link.pcx").c_str()), 0);
+  RunResult r = runCommand(kTool + " pack in -o data.dat", t.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("refusing symbolic link sub/link.pcx"), std::string::npos) << r.err;
 }
 
 TEST(ArchiveToolTest, HelpListsTheCommands) {

@@ -3,11 +3,14 @@
 // says whether the demo can play the archive.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
+#include "assets/archive.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/pack.h"
 #include "tools/lib/archive_check.h"
-#include "art/art.h"
 #include "art/image_writers.h"
 #include "scenes/required_paths.h"
 
@@ -119,13 +122,15 @@ TEST(CheckTest, EachProblemIsNamedByItsPath) {
 TEST(CheckTest, NotAnArchiveOrNoFileIsAnError) {
   TempDir t;
   writeFile(t.file("junk.dat"), std::string("KCAP and then some bytes"));
-  // One line each, naming the file once, with the cause.
+  std::filesystem::create_directories(t.file("folder.dat"));
+  // One line each on standard error, naming the file once, with the cause.
   const struct {
     std::string args, line;
   } cases[] = {
-      {"junk.dat", "kelvra-tool check: junk.dat: not an archive"},
-      {"absent.dat", "kelvra-tool check: cannot open absent.dat: No such file or directory"},
-      {"", "kelvra-tool check: cannot open data.dat: No such file or directory"},
+      {"junk.dat", "kelvra-tool check: junk.dat: not an archive: magic \"KCAP\", expected \"PACK\""},
+      {"absent.dat", "kelvra-tool check: absent.dat: No such file or directory"},
+      {"folder.dat", "kelvra-tool check: folder.dat: is a directory"},
+      {"", "kelvra-tool check: data.dat: No such file or directory"},
   };
   for (const auto& c : cases) {
     RunResult r = runCommand(kTool + " check " + c.args, t.path());
@@ -136,7 +141,49 @@ TEST(CheckTest, NotAnArchiveOrNoFileIsAnError) {
   }
 }
 
-TEST(CheckTest, MkdataArchivePassesAndHoldsTheGeneratorsBytes) {
+// Oddities the demo's reader passes over leave the archive playable: check
+// answers with that reader, and names them as warnings.
+TEST(CheckTest, WhatTheDemosReaderPassesOverIsAWarning) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(buildPack(tinyArchive(), &bytes, &error)) << error;
+  auto setLength = [](std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const uint32_t length = bytes[8] | bytes[9] << 8 | bytes[10] << 16 | static_cast<uint32_t>(bytes[11]) << 24;
+  auto remainder = bytes;
+  setLength(remainder, length + 40);
+  remainder.resize(remainder.size() + 40, 0);
+  auto unnamed = bytes;
+  unnamed.resize(unnamed.size() + 72, 'z');  // a 64-byte name without its NUL
+  setLength(unnamed, length + 72);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* warning;
+  } cases[] = {
+      {"directory length not a multiple of 72", remainder, "not a multiple of 72; the last 40 bytes are ignored"},
+      {"a record whose name has no NUL", unnamed, "has no NUL in its 64-byte name; the demo never finds it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    writeFile(t.file("odd.dat"), c.bytes);
+    const std::string path = t.file("odd.dat");
+    archiveFileName = path.c_str();
+    EXPECT_EQ(openArchive(), 0);  // the demo plays it
+    archiveFileName = "data.dat";
+    RunResult r = runCommand(kTool + " check odd.dat", t.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: odd.dat: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("odd.dat: playable (1 warning)"), std::string::npos) << r.err;
+  }
+}
+
+// mkdata's archive holds exactly what the demo loads, plays, and comes out
+// the same on every run (the build made one before this test did).
+TEST(CheckTest, MkdataArchiveIsPlayableCompleteAndReproducible) {
   TempDir t;
   RunResult made = runCommand(kTool + " mkdata -o data.dat", t.path());
   ASSERT_EQ(made.status, 0) << made.err;
@@ -144,18 +191,15 @@ TEST(CheckTest, MkdataArchivePassesAndHoldsTheGeneratorsBytes) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "data.dat: playable (no warnings)\n");
 
-  // The tool's run and an in-process run give the same pictures.
   std::vector<PackEntryInfo> entries;
   std::string error;
   ASSERT_TRUE(readPackDirectory(t.file("data.dat"), &entries, &error)) << error;
-  const std::vector<uint8_t> archive = readFile(t.file("data.dat"));
-  std::vector<PackFile> art = generateArt();
-  ASSERT_EQ(entries.size(), art.size() + 1);
-  for (size_t i = 0; i < art.size(); ++i) {
-    ASSERT_EQ(entries[i].name, art[i].name);
-    std::vector<uint8_t> stored(archive.begin() + entries[i].offset,
-                                archive.begin() + entries[i].offset + entries[i].size);
-    EXPECT_TRUE(stored == art[i].bytes) << art[i].name;
+  std::set<std::string> stored, loaded = {kMusicPath};
+  for (const auto& e : entries) EXPECT_TRUE(stored.insert(e.name).second) << "stored twice: " << e.name;
+  for (const RequiredImage& i : requiredImages()) loaded.insert(i.path);
+  EXPECT_EQ(stored, loaded);
+  if (std::filesystem::exists(KELVRA_TEST_DATA)) {
+    EXPECT_TRUE(readFile(t.file("data.dat")) == readFile(KELVRA_TEST_DATA)) << "a second run made other bytes";
   }
 }
 

@@ -65,17 +65,17 @@ void checkMusic(const std::string& archive, ArchiveCheck* out) {
 
 ArchiveCheck checkArchive(const std::string& path) {
   ArchiveCheck out;
-  std::vector<PackEntryInfo> entries;
-  std::string error;
-  if (!readPackDirectory(path, &entries, &error)) {
-    out.errors.push_back(path + ": " + error);
-    return out;
-  }
+  // The demo's own reader decides; the tools' reader, which follows the same
+  // rules, explains a refusal and names what the demo passes over.
+  PackDirectory directory;
+  std::string explanation;
+  const bool explained = readPackDirectory(path, &directory, &explanation);
   const char* previous = archiveFileName;
   archiveFileName = path.c_str();
   if (openArchive() != 0) {
-    out.errors.push_back(path + ": the demo cannot open it as an archive");
+    out.errors.push_back(explained ? path + ": the demo cannot open it as an archive" : explanation);
   } else {
+    for (const auto& w : directory.warnings) out.warnings.push_back(w);
     for (const RequiredImage& r : requiredImages()) checkImage(r, &out);
     checkMusic(path, &out);
   }

@@ -11,7 +11,7 @@
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return *error = "cannot open " + path + ": " + std::strerror(errno), false;
+  if (!f) return *error = path + ": " + std::strerror(errno), false;
   out->clear();
   uint8_t buf[65536];
   size_t n;
