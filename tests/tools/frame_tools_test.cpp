@@ -61,11 +61,11 @@ TEST_F(FrameToolsTest, BadArgumentsAndArchivesAreReportedOnStandardError) {
       {"trace --scene 0 --time 1e99", 2, "'1e99' is not a time"},
       {"trace --scene 0 --time 1 --frames 3", 2, "unknown option --frames"},
       {"trace --scene 0 --time 1 -o x.png", 2, "'x.png': this command writes a text trace"},
-      {"trace --scene 0 --time 1 --data missing.dat", 1, "cannot open missing.dat"},
+      {"trace --scene 0 --time 1 --data missing.dat", 1, "missing.dat: No such file or directory"},
       {"trace --scene 0 --time 1 --data junk.dat", 1, "junk.dat: not an archive"},
       {"render --scene 0 --time 1", 2, "--output OUT.png is required"},
       {"render --scene 9 --time 1 -o x.png", 2, "'9' is not a scene"},
-      {"render --scene 0 --time 1 -o x.png --data missing.dat", 1, "cannot open missing.dat"},
+      {"render --scene 0 --time 1 -o x.png --data missing.dat", 1, "missing.dat: No such file or directory"},
       {"render --scene 0 --time 1 -o no/such/folder/x.png", 1, "no/such/folder/x.png"},
   };
   for (const Case& c : cases) {
