@@ -39,7 +39,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   VirtualTimePlatform* self = nullptr;
   PcmCaptureAudio audio(options.audio);
   std::vector<int16_t> share;
-  auto sink = [&](int64_t index, int w, int h, const std::vector<uint8_t>& rgb) {
+  auto sink = [&](int64_t index, int w, int h, std::vector<uint8_t>& rgb) {
     share.clear();
     if (options.audio) {
       const std::vector<int16_t>& music = audio.played();
@@ -48,20 +48,24 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
       share.assign(to - from, 0);
       if (from < music.size()) std::copy(music.begin() + from, music.begin() + std::min(to, music.size()), share.begin());
     }
-    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, sceneIndex, share});
+    bool more = !onFrame || onFrame(CapturedFrame{index, w, h, rgb, &rgb, sceneIndex, share});
     if (!more || (endFrame >= 0 && index + 1 >= endFrame)) self->requestStop();
   };
   VirtualTimePlatform::ReadBack readBack = options.wanted;
   if (!options.readBack) readBack = [](int64_t) { return false; };
-  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack,
-                         options.fpsDen);
+  VirtualTimePlatform vt(*sdlPlatform(), options.fps, sink, readBack, options.fastForward && options.readBack);
   self = &vt;
   const ScreenMap mapBefore = screenMap();
+  // A window of the capture's own size, whatever the display offers, drawn
+  // at its full size (never drawn small and scaled up).
+  const DemoOptions optionsBefore = demoOptions;
+  demoOptions.screen = DemoOptions::Screen::Window;
+  demoOptions.windowWidth = options.width > 0 ? options.width : kPictureWidth;
+  demoOptions.windowHeight = options.height > 0 ? options.height : kPictureHeight;
+  demoOptions.renderSize = DemoOptions::RenderSize::Native;
+  vt.setRateDenominator(options.fpsDen);
   if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
   vt.prepareFrame();
-  // A capture is drawn at its own size, never drawn small and scaled up,
-  // whatever the renderer.
-  demoOptions.renderSize = DemoOptions::RenderSize::Native;
   setPlatform(&vt);
   setAudioLibrary(&audio);
   g_running = &vt;
@@ -70,6 +74,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   result.status = WinMain(nullptr, nullptr, nullptr, 0);
   g_running = nullptr;
   setScreenMap(mapBefore);
+  demoOptions = optionsBefore;
   setPlatform(nullptr);
   setAudioLibrary(nullptr);
 

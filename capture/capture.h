@@ -9,7 +9,9 @@
 #include <vector>
 
 struct CaptureOptions {
-  // Frames per second as a ratio: fps / fpsDen (29.97 is 30000 / 1001).
+  // Frames per second: fps / fpsDen, so 29.97 is 30000 / 1001; each frame
+  // then lasts exactly that long on the virtual clock and gets exactly its
+  // share of the music.
   int fps = 60;
   int fpsDen = 1;
   // The picture's size: 0 keeps the demo's own 800 x 600 window; otherwise
@@ -35,6 +37,9 @@ struct CapturedFrame {
   int64_t index;
   int width, height;
   const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
+  // The same buffer, for a callback that keeps the pixels: it may swap in a
+  // buffer of any size (rgbBottomUp then refers to that one).
+  std::vector<uint8_t>* pixels;
   int scene;                                // scene table row playing
   // This frame's share of the music, interleaved stereo: the samples from
   // its start to the next frame's (silence past the music's end; empty when

@@ -8,10 +8,9 @@
 #include "platform/screen_map.h"
 
 VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack,
-                                         bool skipUnread, int fpsDen)
+                                         bool skipUnread)
     : ForwardingPlatform(inner),
       fps_(fps),
-      fpsDen_(fpsDen),
       sink_(std::move(sink)),
       readBack_(std::move(readBack)),
       created_(std::chrono::steady_clock::now()),
@@ -20,6 +19,7 @@ VirtualTimePlatform::VirtualTimePlatform(Platform& inner, int fps, FrameSink sin
 
 VirtualTimePlatform::~VirtualTimePlatform() {
   if (skipping_) qgl = drawing_;
+  holdPresentation(false);
 }
 
 void VirtualTimePlatform::prepareFrame() {
@@ -27,6 +27,7 @@ void VirtualTimePlatform::prepareFrame() {
   if (skip == skipping_) return;
   skipping_ = skip;
   qgl = skip ? stateOnlyGl(drawing_) : drawing_;
+  holdPresentation(skip);
 }
 
 HWND VirtualTimePlatform::createWindow(const char* className, const char* title, uint32_t style, int x, int y,
@@ -35,29 +36,12 @@ HWND VirtualTimePlatform::createWindow(const char* className, const char* title,
     width = drawableW_, height = drawableH_;
     setScreenMap(fitPicture(width, height));
   }
-  // Always a plain window of exactly that size: a full-screen one would take
-  // the headless driver's own screen size instead.
-  style = WS_CAPTION_SYSMENU;
   window_ = ForwardingPlatform::createWindow(className, title, style, x, y, width, height);
   width_ = width, height_ = height;
   return window_;
 }
 
 void VirtualTimePlatform::setDrawableSize(int width, int height) { drawableW_ = width, drawableH_ = height; }
-
-int VirtualTimePlatform::systemMetrics(int index) {
-  if (index == SM_CXSCREEN) return drawableW_ > 0 ? drawableW_ : kPictureWidth;
-  if (index == SM_CYSCREEN) return drawableH_ > 0 ? drawableH_ : kPictureHeight;
-  return ForwardingPlatform::systemMetrics(index);
-}
-
-// The size the window was made with, whatever the video driver made of a
-// full-screen window.
-bool VirtualTimePlatform::drawableSize(HWND window, int* width, int* height) {
-  if (!window || window != window_) return ForwardingPlatform::drawableSize(window, width, height);
-  *width = width_, *height = height_;
-  return width_ > 0 && height_ > 0;
-}
 
 namespace {
 double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
@@ -70,9 +54,9 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   const Clock::time_point t0 = Clock::now();
   if (frames_ == 0) timing_.startUp = secondsBetween(created_, t0);
   else timing_.scene += secondsBetween(lastSwap_, t0);
-  pixels_.clear();
+  none_.clear();
   if (skipping_) {
-    if (sink_) sink_(frames_, width_, height_, pixels_);
+    if (sink_) sink_(frames_, width_, height_, none_);
     ++frames_;
     prepareFrame();
     lastSwap_ = Clock::now();
@@ -80,12 +64,13 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   }
   const bool read = !readBack_ || readBack_(frames_);
   if (read) {
+    // Every byte is read over, so a buffer of the right size is reused as is.
     pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (drawableW_ > 0) {
-      // The bars, then the whole drawable: read with the map set aside, so
-      // that the origin stays the drawable's corner.
-      presentPicture();
+      // The whole drawable, bars and all (the shell painted them before the
+      // swap): read with the map set aside, so that the origin stays the
+      // drawable's corner.
       const ScreenMap placed = screenMap();
       setScreenMap({placed.drawableW, placed.drawableH, 0, 0, kPictureWidth, kPictureHeight});
       qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
@@ -95,7 +80,7 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
     }
   }
   const Clock::time_point t1 = Clock::now();
-  if (sink_) sink_(frames_, width_, height_, pixels_);
+  if (sink_) sink_(frames_, width_, height_, read ? pixels_ : none_);
   const Clock::time_point t2 = Clock::now();
   ++frames_;
   const bool swapped = ForwardingPlatform::swapBuffers(dc);
@@ -146,8 +131,7 @@ int VirtualTimePlatform::messageBox(const char*, const char*, uint32_t) { return
 
 void VirtualTimePlatform::queryPerformanceFrequency(int64_t* out) { *out = kTicksPerFrame * fps_; }
 
-// A frame lasts fpsDen / fps seconds: fpsDen * kTicksPerFrame ticks.
-void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame * fpsDen_; }
+void VirtualTimePlatform::queryPerformanceCounter(int64_t* out) { *out = frames_ * kTicksPerFrame * den_; }
 
 int PcmCaptureAudio::init(int, uint32_t, uint32_t, HWND) { return 1; }
 
@@ -197,6 +181,6 @@ int PcmCaptureAudio::streamPlay(uint32_t stream, int, uint32_t) {
   return 1;
 }
 
-int64_t samplesBeforeFrame(int64_t frame, int fps, int fpsDen) {
-  return frame * PcmCaptureAudio::kRate * fpsDen / fps;
+int64_t samplesBeforeFrame(int64_t frame, int fps, int den) {
+  return frame * PcmCaptureAudio::kRate * den / fps;
 }

@@ -19,16 +19,16 @@ class VirtualTimePlatform : public ForwardingPlatform {
  public:
   // Called with each finished frame: its index and its RGB rows, bottom row
   // first as GL reads them (empty without read-back).
-  using FrameSink = std::function<void(int64_t frame, int width, int height, const std::vector<uint8_t>& rgb)>;
+  // The sink may swap the buffer for another (of any size) to keep the
+  // pixels without a copy.
+  using FrameSink = std::function<void(int64_t frame, int width, int height, std::vector<uint8_t>& rgb)>;
 
   // readBack decides, frame by frame, whether the pixels are read. With
   // skipUnread, a frame that is not read back runs on the state-only GL: its
   // scene state, clock and random draws come out as if drawn, but nothing is
   // rasterised and the window's buffers are not swapped.
   using ReadBack = std::function<bool(int64_t frame)>;
-  // The clock runs at fps / fpsDen frames per second.
-  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr, bool skipUnread = false,
-                      int fpsDen = 1);
+  VirtualTimePlatform(Platform& inner, int fps, FrameSink sink, ReadBack readBack = nullptr, bool skipUnread = false);
   ~VirtualTimePlatform() override;
 
   // Draws into a drawable of this size instead of the window the demo asks
@@ -50,6 +50,8 @@ class VirtualTimePlatform : public ForwardingPlatform {
   const Timing& timing() const { return timing_; }
 
   int fps() const { return fps_; }
+  // A rate of fps / den frames per second (1 unless set); before the run.
+  void setRateDenominator(int den) { den_ = den < 1 ? 1 : den; }
   int64_t framesPresented() const { return frames_; }
   // Ends the run like a window close: the demo sees WM_CLOSE at its next
   // look at the message queue. Safe from a signal handler.
@@ -57,20 +59,18 @@ class VirtualTimePlatform : public ForwardingPlatform {
 
   HWND createWindow(const char* className, const char* title, uint32_t style, int x, int y, int width,
                     int height) override;
-  // The virtual screen is the drawable: 800 x 600 unless setDrawableSize
-  // says otherwise, so a demo that takes the whole screen draws exactly that.
-  int systemMetrics(int index) override;
-  bool drawableSize(HWND window, int* width, int* height) override;
   bool swapBuffers(HDC dc) override;
   bool peekMessage(MSG* msg, bool remove) override;
   int messageBox(const char* text, const char* caption, uint32_t style) override;
   void queryPerformanceFrequency(int64_t* out) override;
   void queryPerformanceCounter(int64_t* out) override;
+  // Nothing is shown, so no swap ever waits for a display's refresh.
+  bool setSwapInterval(int) override { return ForwardingPlatform::setSwapInterval(0); }
 
  private:
   static constexpr int64_t kTicksPerFrame = 1000000;
   int fps_;
-  int fpsDen_ = 1;
+  int den_ = 1;
   FrameSink sink_;
   ReadBack readBack_;
   int64_t frames_ = 0;
@@ -79,7 +79,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
   int drawableW_ = 0, drawableH_ = 0;  // 0: the window's own size
   volatile std::sig_atomic_t stop_ = 0;
   bool stopDelivered_ = false;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> pixels_, none_;
   Timing timing_;
   std::chrono::steady_clock::time_point created_, lastSwap_;
   bool skipUnread_;
@@ -123,7 +123,7 @@ class PcmCaptureAudio : public AudioLibrary {
   std::string error_;
 };
 
-// Samples (per channel) due before frame n starts:
-// floor(n * 44100 * fpsDen / fps), exact at any rational rate.
-// Frame n's own share is samplesBeforeFrame(n + 1) - samplesBeforeFrame(n).
-int64_t samplesBeforeFrame(int64_t frame, int fps, int fpsDen = 1);
+// Samples (per channel) due before frame n starts at fps / den frames per
+// second: floor(n * 44100 * den / fps), in exact integers. Frame n's own
+// share is samplesBeforeFrame(n + 1) - samplesBeforeFrame(n).
+int64_t samplesBeforeFrame(int64_t frame, int fps, int den = 1);

@@ -42,6 +42,26 @@ bool EncoderFeed::push(const void* data, size_t bytes) {
   return true;
 }
 
+bool EncoderFeed::pushSwap(std::vector<uint8_t>& frame) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::vector<uint8_t> spare;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || queue_.size() < depth_; });
+    if (failed_) return false;
+    if (!spare_.empty()) {
+      spare = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    waitSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
+    queue_.push_back(std::move(frame));
+  }
+  frame = std::move(spare);
+  changed_.notify_all();
+  return true;
+}
+
 bool EncoderFeed::finish() {
   if (writer_.joinable()) {
     {

@@ -25,6 +25,9 @@ class EncoderFeed {
   // frames (the reason is in error()).
   bool push(const void* data, size_t bytes);
   bool push(const std::vector<uint8_t>& frame) { return push(frame.data(), frame.size()); }
+  // Queues the frame without a copy: `frame` is swapped for a written
+  // buffer (or an empty one) that the caller may reuse.
+  bool pushSwap(std::vector<uint8_t>& frame);
   // Waits until everything queued is written; false on a write failure.
   bool finish();
   const std::string& error() const { return error_; }

@@ -47,3 +47,9 @@ int ForwardingPlatform::messageBox(const char* text, const char* caption, uint32
 }
 void ForwardingPlatform::queryPerformanceFrequency(int64_t* out) { inner_.queryPerformanceFrequency(out); }
 void ForwardingPlatform::queryPerformanceCounter(int64_t* out) { inner_.queryPerformanceCounter(out); }
+bool ForwardingPlatform::selectDisplay(int index) { return inner_.selectDisplay(index); }
+bool ForwardingPlatform::drawableSize(HWND w, int* width, int* height) { return inner_.drawableSize(w, width, height); }
+bool ForwardingPlatform::setDesktopFullscreen(HWND w, bool on) { return inner_.setDesktopFullscreen(w, on); }
+bool ForwardingPlatform::isFullscreen(HWND w) { return inner_.isFullscreen(w); }
+bool ForwardingPlatform::setSwapInterval(int interval) { return inner_.setSwapInterval(interval); }
+const char* ForwardingPlatform::rendererName() { return inner_.rendererName(); }

@@ -40,6 +40,12 @@ class ForwardingPlatform : public Platform {
   int messageBox(const char* text, const char* caption, uint32_t style) override;
   void queryPerformanceFrequency(int64_t* out) override;
   void queryPerformanceCounter(int64_t* out) override;
+  bool selectDisplay(int index) override;
+  bool drawableSize(HWND w, int* width, int* height) override;
+  bool setDesktopFullscreen(HWND w, bool on) override;
+  bool isFullscreen(HWND w) override;
+  bool setSwapInterval(int interval) override;
+  const char* rendererName() override;
 
  private:
   Platform& inner_;

@@ -10,6 +10,7 @@ namespace {
 
 ScreenMap g_map{kPictureWidth, kPictureHeight, 0, 0, kPictureWidth, kPictureHeight};
 bool g_scaled = false;
+bool g_held = false;
 ScreenMap g_shown = g_map;
 GLuint g_texture = 0;
 // The program's last viewport, in picture pixels.
@@ -143,7 +144,10 @@ void setScaledPresentation(bool scaled, const ScreenMap& shown) {
 }
 bool scaledPresentation() { return g_scaled; }
 
+void holdPresentation(bool held) { g_held = held; }
+
 void presentPicture() {
+  if (g_held) return;
   if (g_scaled) {
     drawScaledUp(g_shown);
     paintBars(g_shown);

@@ -54,6 +54,10 @@ void presentPicture();
 // resized window needs it). Needs a current context.
 void reapplyViewport();
 
+// While held, presentPicture() does nothing: frames that nobody sees (a
+// capture running on to a later frame without drawing) need no bars.
+void holdPresentation(bool held);
+
 // Forgets GL objects of the current context (call before it is deleted).
 void releasePresentation();
 

@@ -7,11 +7,19 @@
 #include "scenes/title/title.h"
 #include "scenes/scene_table.h"
 
+#include "scenes/comic/comic_internal.h"
+#include "scenes/ending/ending_internal.h"
+#include "scenes/flare/flare_internal.h"
+#include "scenes/garden/garden_internal.h"
+#include "scenes/greetings/greetings_internal.h"
+#include "scenes/title/title_internal.h"
+
 void writeSceneTable(SceneEntry table[kSceneCount]) {
-  table[0] = {titleLoad, titleStart, titleFrame, titleRelease, 26.0f};
-  table[1] = {gardenLoad, gardenStart, gardenFrame, gardenRelease, 43.25f};
-  table[2] = {comicLoad, comicStart, comicFrame, comicRelease, 28.9f};
-  table[3] = {flareLoad, flareStart, flareFrame, flareRelease, 24.0f};
-  table[4] = {greetsLoad, greetsStart, greetsFrame, greetsRelease, 24.4f};
-  table[5] = {endingLoad, endingStart, endingFrame, endingRelease, 15.0f};
+  table[0] = {titleLoad, titleStart, titleFrame, titleRelease, 26.0f, title::kImagePaths, kTitleImageCount};
+  table[1] = {gardenLoad, gardenStart, gardenFrame, gardenRelease, 43.25f, garden::kImagePaths, kGardenImageCount};
+  table[2] = {comicLoad, comicStart, comicFrame, comicRelease, 28.9f, comic::kImagePaths, kComicImageCount};
+  table[3] = {flareLoad,           flareStart,       flareFrame, flareRelease, 24.0f, flare::kImagePaths,
+              kFlareImageCount,    flare::kStarPath};
+  table[4] = {greetsLoad, greetsStart, greetsFrame, greetsRelease, 24.4f, greets::kImagePaths, kGreetsImageCount};
+  table[5] = {endingLoad, endingStart, endingFrame, endingRelease, 15.0f, ending::kImagePaths, kEndingImageCount};
 }

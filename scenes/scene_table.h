@@ -8,6 +8,12 @@ struct SceneEntry {
   void (*frame)(float frameDelta);
   void (*release)();
   float durationSeconds;
+  // The images its load reads from the archive, in load order; any one
+  // missing stops the demo.
+  const char* const* imagePaths = nullptr;
+  int imageCount = 0;
+  // An image it loads without looking at the result (the star sky), or nullptr.
+  const char* optionalImage = nullptr;
 };
 
 constexpr int kSceneCount = 6;

@@ -12,6 +12,7 @@
 #include "shell/demo.h"
 #include "shell/options.h"
 #include "shell/sequencer.h"
+#include "platform/win.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
   // error box is open; the demo handles the signals itself.
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
   installSignalHandlers();
+  if (demoOptions.display != 0 && !platform().selectDisplay(demoOptions.display)) {
+    std::fprintf(stderr, "kelvra: there is no display %d\n", demoOptions.display);
+    return cli::kFailure;
+  }
   static std::string archive;
   archive = chooseArchive(demoOptions, installedArchive().c_str());
   archiveFileName = archive.c_str();

@@ -6,15 +6,18 @@
 #include "platform/win.h"
 #include "shell/demo.h"
 
-SceneEntry sceneTable[kSceneCount];
-int32_t sceneIndex = 0;
-float sceneTime = 0.0f;
-float frameDelta = 0.0f;
+SequencerState sequencer;
+SceneEntry (&sceneTable)[kSceneCount] = sequencer.table;
+int32_t& sceneIndex = sequencer.index;
+float& sceneTime = sequencer.sceneTime;
+float& frameDelta = sequencer.frameDelta;
 
-namespace {
-int64_t counterFrequency = 0;
-int64_t lastCounter = 0;
-}  // namespace
+void sequencerReset() {
+  SceneEntry table[kSceneCount];
+  for (int i = 0; i < kSceneCount; ++i) table[i] = sequencer.table[i];
+  sequencer = SequencerState{};
+  for (int i = 0; i < kSceneCount; ++i) sequencer.table[i] = table[i];
+}
 
 void sequencerInitWith(void (*write)(SceneEntry table[kSceneCount])) {
   write(sceneTable);
@@ -31,16 +34,16 @@ void sequencerInit() {
 
 void clockReset() {
   exitFlag = 0;
-  platform().queryPerformanceFrequency(&counterFrequency);
-  platform().queryPerformanceCounter(&lastCounter);
+  platform().queryPerformanceFrequency(&sequencer.counterFrequency);
+  platform().queryPerformanceCounter(&sequencer.lastCounter);
 }
 
 long double clockTick() {
   int64_t now;
   platform().queryPerformanceCounter(&now);
-  int64_t delta = now - lastCounter;
-  lastCounter = now;
-  long double seconds = static_cast<long double>(delta) / static_cast<long double>(counterFrequency);
+  int64_t delta = now - sequencer.lastCounter;
+  sequencer.lastCounter = now;
+  long double seconds = static_cast<long double>(delta) / static_cast<long double>(sequencer.counterFrequency);
   sceneTime = static_cast<float>(sceneTime + seconds);
   return seconds;
 }

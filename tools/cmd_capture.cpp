@@ -228,7 +228,7 @@ int capture(const cli::Parser& p) {
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
     progress.update(f.index + 1, f.scene);
     if (video) {
-      if (!feed->push(f.rgbBottomUp) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
+      if (!feed->pushSwap(*f.pixels) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
         error = "ffmpeg stopped taking frames";
         failed = true;
         return false;
@@ -283,7 +283,7 @@ int capture(const cli::Parser& p) {
     line("start-up", result.startUpSeconds, "  window, pictures, music");
     line("scenes and GL calls", result.sceneSeconds, "");
     line("read-back", result.readBackSeconds, "  includes waiting for the rasteriser");
-    line("hand-off", result.sinkSeconds, video ? "  copying into the encoder queue, waiting for a slot" : "");
+    line("hand-off", result.sinkSeconds, video ? "  queueing frames and sound for the encoder" : "");
     line("swap", result.swapSeconds, "");
     if (video) {
       line("waiting for encoder", feed->waitSeconds(), "  part of hand-off");

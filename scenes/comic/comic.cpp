@@ -12,6 +12,7 @@
 #include "assets/images.h"
 #include "platform/host.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/comic/comic.h"
 #include "scenes/comic/comic_internal.h"
 #include "platform/rand.h"
@@ -265,16 +266,10 @@ void comicLoad() {
   for (int i = 0; i <= kComicPanelCount; ++i) comicPanelTimes[i] = static_cast<float>(i) * 2.4f;
   comicTime = 0.0f;
 
-  for (int i = 0; i < kComicImageCount; ++i) comic::imageIds[i] = loadImage(comic::kImagePaths[i], kFromArchive);
-  for (int i = 0; i < kComicImageCount; ++i)
-    if (comic::imageIds[i] < 0) fatalError("Error loading texture in Tembrik module");
+  loadSceneImages(comic::kImagePaths, kComicImageCount, comic::imageIds, "Error loading texture in Tembrik module");
   for (int i = 0; i < kComicImageCount; ++i) initSprite(comic::kSprites[i], comic::imageIds[i]);
 
-  comicCamera = cameraNew(kCameraLookAt);
-  cameraSetPerspective(comicCamera, 90.0f, 1.3333334f);
-  cameraSetRoll(comicCamera, 0.0f);
-  cameraSetPosition(comicCamera, 0.0f, 0.0f, -10.0f);
-  cameraSetTarget(comicCamera, 0.0f, 0.0f, 0.0f);
+  comicCamera = makeSceneCamera(-10.0f, 0.0f);
 }
 
 void comicStart() {
@@ -289,8 +284,7 @@ void comicStart() {
 
 void comicFrame(float frameDelta) {
   comicTime += frameDelta;
-  applyView(comicCamera);
-  qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  openFrame(comicCamera);
 
   int panel = comic::panelAt(comicTime);
   if (panel >= 0) {
@@ -298,8 +292,7 @@ void comicFrame(float frameDelta) {
     comic::drawPanel(panel, comicTime - start, comicPanelTimes[panel + 1] - start);
   }
 
-  qgl.glFlush();
-  presentFrame();
+  closeFrame();
 }
 
 void comicRelease() {}

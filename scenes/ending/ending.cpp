@@ -10,6 +10,7 @@
 
 #include "assets/images.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/ending/ending_internal.h"
 
 CameraContext* endingCamera = nullptr;
@@ -103,16 +104,10 @@ void endingLoad() {
   using namespace ending;
   for (int i = 0; i <= kEndingPhaseCount; ++i) endingPhaseTimes[i] = static_cast<float>(i) * 2.4f;
   endingTime = 0.0f;
-  for (int i = 0; i < kEndingImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
-  for (int i = 0; i < kEndingImageCount; ++i)
-    if (imageIds[i] < 0) fatalError("Error loading texture in ending");
+  loadSceneImages(kImagePaths, kEndingImageCount, imageIds, "Error loading texture in ending");
   for (int i = 0; i < kEndingImageCount; ++i) initSprite(&sprites[i], imageIds[i]);
 
-  endingCamera = cameraNew(kCameraLookAt);
-  cameraSetPerspective(endingCamera, 90.0f, 1.3333334f);
-  cameraSetRoll(endingCamera, 0.0f);
-  cameraSetPosition(endingCamera, 0.0f, 0.0f, 10.0f);
-  cameraSetTarget(endingCamera, 0.0f, 0.0f, 0.0f);
+  endingCamera = makeSceneCamera(10.0f, 0.0f);
 }
 
 void endingStart() {
@@ -128,12 +123,10 @@ void endingStart() {
 
 void endingFrame(float frameDelta) {
   endingTime += frameDelta;
-  applyView(endingCamera);
-  qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  openFrame(endingCamera);
   int phase = ending::phaseAt(endingTime);
   if (phase > 0) ending::drawPhase(phase, endingTime);
-  qgl.glFlush();
-  presentFrame();
+  closeFrame();
 }
 
 void endingRelease() {

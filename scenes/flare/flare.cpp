@@ -9,6 +9,7 @@
 #include "assets/images.h"
 #include "platform/host.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/flare/flare.h"
 #include "scenes/flare/flare_internal.h"
 
@@ -93,9 +94,7 @@ void flareLoad() {
   for (int k = 0; k < kFlareCueCount; ++k) flareCues[k] = static_cast<float>(k) * 1.2f;
   flareTime = 2.0f * flareCues[0];
 
-  for (int i = 0; i < kFlareImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
-  for (int i = 0; i < kFlareImageCount; ++i)
-    if (imageIds[i] < 0) fatalError("Error loading texture");
+  loadSceneImages(kImagePaths, kFlareImageCount, imageIds, "Error loading texture");
   setTextureParams(imageIds[kHalo], kTextureLinear | kTextureModulate);
 
   // Its result is not examined: the skybox keeps a failed id out of upload,
@@ -111,11 +110,7 @@ void flareLoad() {
   initSprite(&brusk, imageIds[kBrusk]);
   initSprite(&ziraduzedud, imageIds[kZiraduzedud]);
 
-  flareCamera = cameraNew(kCameraLookAt);
-  cameraSetPerspective(flareCamera, 90.0f, 1.3333334f);
-  cameraSetRoll(flareCamera, 0.0f);
-  cameraSetPosition(flareCamera, 0.0f, 0.0f, 10.0f);
-  cameraSetTarget(flareCamera, 0.0f, 0.0f, 0.0f);
+  flareCamera = makeSceneCamera(10.0f, 0.0f);
 
   microFlareSet = makeSet(50, 3.0f);
   hazeSet = makeSet(50, 8.0f);

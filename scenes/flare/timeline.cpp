@@ -2,6 +2,7 @@
 // twenty 1.2 s windows with their compositions.
 #include "platform/host.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/flare/flare.h"
 #include "scenes/flare/flare_internal.h"
 #include "platform/rand.h"
@@ -243,8 +244,7 @@ void drawStarField() {
 void flareFrame(float frameDelta) {
   using namespace flare;
   flareTime = flareTime + frameDelta;
-  applyView(flareCamera);
-  qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  openFrame(flareCamera);
   qgl.glEnable(GL_BLEND);
   qgl.glEnable(GL_TEXTURE_2D);
 
@@ -258,6 +258,5 @@ void flareFrame(float frameDelta) {
     drawWindow(k, flareTime - flareCues[k], flareCues[k + 1] - flareCues[k]);
   }
 
-  qgl.glFlush();
-  presentFrame();
+  closeFrame();
 }

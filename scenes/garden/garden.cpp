@@ -8,6 +8,7 @@
 
 #include "assets/images.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/garden/garden_internal.h"
 
 int gardenImages[kGardenImageCount];
@@ -98,17 +99,11 @@ void gardenLoad() {
 
   // Every load is attempted before any result is looked at, so that one
   // message covers however many images are missing.
-  for (int i = 0; i < kGardenImageCount; ++i) gardenImages[i] = loadImage(kImagePaths[i], kFromArchive);
-  for (int i = 0; i < kGardenImageCount; ++i)
-    if (gardenImages[i] < 0) fatalError("Error loading texture (Plova)");
+  loadSceneImages(kImagePaths, kGardenImageCount, gardenImages, "Error loading texture (Plova)");
 
   for (int i = 0; i < kGardenImageCount; ++i) initSprite(kSprites[i], gardenImages[i]);
 
-  gardenCamera = cameraNew(kCameraLookAt);
-  cameraSetPerspective(gardenCamera, 90.0f, 4.0f / 3.0f);
-  cameraSetRoll(gardenCamera, 0.0f);
-  cameraSetPosition(gardenCamera, 0.0f, 0.0f, -10.0f);
-  cameraSetTarget(gardenCamera, 0.0f, 0.0f, 0.0f);
+  gardenCamera = makeSceneCamera(-10.0f, 0.0f);
 }
 
 void gardenStart() {
@@ -123,8 +118,7 @@ void gardenStart() {
 
 void gardenFrame(float frameDelta) {
   gardenTime = gardenTime + frameDelta;
-  applyView(gardenCamera);
-  qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  openFrame(gardenCamera);
 
   const int k = windowAt(gardenTime);
   if (k >= 0 && kWindows[k].compose) {
@@ -133,8 +127,7 @@ void gardenFrame(float frameDelta) {
     kWindows[k].compose(t, L);
   }
 
-  qgl.glFlush();
-  presentFrame();
+  closeFrame();
 }
 
 void gardenRelease() {

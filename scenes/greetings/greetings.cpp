@@ -6,6 +6,7 @@
 
 #include "assets/images.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/greetings/greetings_internal.h"
 
 CameraContext* greetsCamera = nullptr;
@@ -72,16 +73,10 @@ void greetsLoad() {
   using namespace greets;
   for (int i = 0; i <= kGreetsSlotCount; ++i) greetsSlotTimes[i] = static_cast<float>(i) * 1.2f;
   greetsTime = 0.0f;
-  for (int i = 0; i < kGreetsImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
-  for (int i = 0; i < kGreetsImageCount; ++i)
-    if (imageIds[i] < 0) fatalError("Error loading texture in greets");
+  loadSceneImages(kImagePaths, kGreetsImageCount, imageIds, "Error loading texture in greets");
   for (int i = 0; i < kGreetsImageCount; ++i) initSprite(&sprites[i], imageIds[i]);
 
-  greetsCamera = cameraNew(kCameraLookAt);
-  cameraSetPerspective(greetsCamera, 90.0f, 1.3333334f);
-  cameraSetRoll(greetsCamera, 0.0f);
-  cameraSetPosition(greetsCamera, 0.0f, 0.0f, 10.0f);
-  cameraSetTarget(greetsCamera, 0.0f, 0.0f, 0.0f);
+  greetsCamera = makeSceneCamera(10.0f, 0.0f);
 }
 
 void greetsStart() {
@@ -97,12 +92,10 @@ void greetsStart() {
 
 void greetsFrame(float frameDelta) {
   greetsTime += frameDelta;
-  applyView(greetsCamera);
-  qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  openFrame(greetsCamera);
   int slot = greets::slotAt(greetsTime);
   if (slot >= 0) greets::drawGreetCard(greets::sprites[greets::kSlotImage[slot]]);
-  qgl.glFlush();
-  presentFrame();
+  closeFrame();
 }
 
 void greetsRelease() {

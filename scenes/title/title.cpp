@@ -9,6 +9,7 @@
 #include "assets/images.h"
 #include "platform/host.h"
 #include "platform/qgl.h"
+#include "scenes/scene_kit.h"
 #include "scenes/title/title.h"
 #include "scenes/title/title_internal.h"
 
@@ -176,16 +177,10 @@ void drawSecondHalf(float t) {
 
 void titleLoad() {
   using namespace title;
-  for (int i = 0; i < kTitleImageCount; ++i) imageIds[i] = loadImage(kImagePaths[i], kFromArchive);
-  for (int i = 0; i < kTitleImageCount; ++i)
-    if (imageIds[i] < 0) fatalError("Error loading texture");
+  loadSceneImages(kImagePaths, kTitleImageCount, imageIds, "Error loading texture");
   for (int i = 0; i < kTitleImageCount; ++i) initSprite(kSprites[i], imageIds[i]);
 
-  titleCamera = cameraNew(kCameraLookAt);
-  cameraSetPerspective(titleCamera, 90.0f, 1.3333334f);
-  cameraSetRoll(titleCamera, 0.0f);
-  cameraSetPosition(titleCamera, 0.0f, 0.0f, 0.0f);
-  cameraSetTarget(titleCamera, 0.0f, 0.0f, 250.0f);
+  titleCamera = makeSceneCamera(0.0f, 250.0f);
 }
 
 void titleStart() {
@@ -207,8 +202,7 @@ void titleFrame(float frameDelta) {
   applyView(titleCamera);
   if (titleTime < titleCues[4]) title::drawFirstHalf(titleTime);
   else title::drawSecondHalf(titleTime);
-  qgl.glFlush();
-  presentFrame();
+  closeFrame();
 }
 
 void titleRelease() {

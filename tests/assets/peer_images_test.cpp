@@ -347,8 +347,8 @@ TEST_F(HostileImageTest, DamagedCopiesOfValidFilesAreRefused) {
         expectRefused(path);
         continue;
       }
-      const int original = loadImage(valid(file).c_str(), 0);
-      const int mutant = loadImage(path.c_str(), 0);
+      const int original = loadImage(valid(file).c_str(), kFromFile);
+      const int mutant = loadImage(path.c_str(), kFromFile);
       ASSERT_GE(original, 0);
       ASSERT_GE(mutant, 0);
       EXPECT_EQ(imagetest::pixelsOf(mutant), imagetest::pixelsOf(original));

@@ -20,7 +20,7 @@ class MusicTest : public ::testing::Test {
   void SetUp() override {
     path = dir.file("data.dat");
     std::string error;
-    ASSERT_TRUE(writePack({{"intro", {9, 9, 9}}, {"music/velmorade.mp3", smallMp3()}}, path, &error));
+    ASSERT_TRUE(writePack({{"intro", {9, 9, 9}}, {kMusicPath, smallMp3()}}, path, &error));
     archiveFileName = path.c_str();
     ASSERT_EQ(openArchive(), 0);
     setPlatform(&platform);
@@ -39,7 +39,7 @@ class MusicTest : public ::testing::Test {
 };
 
 TEST_F(MusicTest, StartsTheArchiveEntryAndPlaysIt) {
-  musicStart("music/velmorade.mp3", 1);
+  musicStart(kMusicPath, 1);
   musicPlay();
   musicStop();
   EXPECT_EQ(audio.file, path);
@@ -67,12 +67,12 @@ TEST_F(MusicTest, EachFailureHasItsMessage) {
     const char* path;
     const char* message;
   } cases[] = {
-      {"wrong version", 0x00020000, 1, 7, 1, "music/velmorade.mp3",
+      {"wrong version", 0x00020000, 1, 7, 1, kMusicPath,
        "Error: BASS version 1.5 was not loaded, Incorrect BASS.DLL"},
-      {"no output", kAudioLibraryVersion, 0, 7, 1, "music/velmorade.mp3", "Error: Can't initialize digital sound system"},
+      {"no output", kAudioLibraryVersion, 0, 7, 1, kMusicPath, "Error: Can't initialize digital sound system"},
       {"not in the archive", kAudioLibraryVersion, 1, 7, 1, "music/other.mp3", "Error: Can't create stream"},
-      {"stream refused", kAudioLibraryVersion, 1, 0, 1, "music/velmorade.mp3", "Error: Can't create stream"},
-      {"playback refused", kAudioLibraryVersion, 1, 7, 0, "music/velmorade.mp3", "Error: Can't play stream"},
+      {"stream refused", kAudioLibraryVersion, 1, 0, 1, kMusicPath, "Error: Can't create stream"},
+      {"playback refused", kAudioLibraryVersion, 1, 7, 0, kMusicPath, "Error: Can't play stream"},
   };
   for (const auto& c : cases) {
     audio.version = c.version;
@@ -101,7 +101,7 @@ TEST_F(MusicTest, WrongVersionStopsBeforeAnyOutputIsOpened) {
   setAudioLibrary(&reporting);
   EXPECT_EXIT(
       {
-        musicStart("music/velmorade.mp3", 1);
+        musicStart(kMusicPath, 1);
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "^Error: BASS version 1.5 was not loaded, Incorrect BASS.DLL\n$");
@@ -111,7 +111,7 @@ TEST(Mp3DecoderTest, DecodesAnMp3StoredAtAnOffsetInsideAnArchive) {
   TempDir dir;
   std::string path = dir.file("pack.dat");
   std::string error;
-  ASSERT_TRUE(writePack({{"pad", std::vector<uint8_t>(1234, 0x55)}, {"music/velmorade.mp3", smallMp3()}}, path,
+  ASSERT_TRUE(writePack({{"pad", std::vector<uint8_t>(1234, 0x55)}, {kMusicPath, smallMp3()}}, path,
                         &error));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(readFileRange(path.c_str(), 12 + 1234, smallMp3().size(), &bytes, &error)) << error;

@@ -68,13 +68,14 @@ TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
   ASSERT_FALSE(files.empty());
   std::vector<Case> cases;
   const std::string kPak = "Error opening PAK file";
-  cases.push_back({"missing", false, {}, kPak});
-  cases.push_back({"empty", true, {}, kPak});
+  // The demo's own message, then the file and the cause on the next line.
+  cases.push_back({"missing", false, {}, kPak + "\ndata.dat: No such file or directory"});
+  cases.push_back({"empty", true, {}, kPak + "\ndata.dat: not an archive: shorter than its 12-byte header"});
   cases.push_back({"shorter than its header", true, {'P', 'A', 'C', 'K', 12, 0}, kPak});
   {
     std::vector<uint8_t> b = packed(files);
     std::memcpy(b.data(), "KCAP", 4);
-    cases.push_back({"magic KCAP", true, b, kPak});
+    cases.push_back({"magic KCAP", true, b, kPak + "\ndata.dat: not an archive: magic \"KCAP\", expected \"PACK\""});
   }
   {
     std::vector<uint8_t> b = packed(files);
@@ -99,7 +100,8 @@ TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
     std::string last;
     for (const auto& r : requiredImages())
       if (r.scene == scene && r.fatal) last = r.path;
-    cases.push_back({"missing " + last, true, packed(without(files, last)), sceneMessages[scene]});
+    cases.push_back({"missing " + last, true, packed(without(files, last)),
+                     sceneMessages[scene] + ("\n" + last + ": not found in data.dat")});
   }
   for (const char* path : {"textures/intro/background.tga", "textures/plova/estrellas.pcx",
                            "textures/tembrik/heroe.tga"}) {
@@ -109,7 +111,8 @@ TEST(BrokenDataTest, EveryDamageEndsWithItsMessage) {
     int scene = std::string(path).find("plova") != std::string::npos    ? 1
                 : std::string(path).find("tembrik") != std::string::npos ? 2
                                                                         : 0;
-    cases.push_back({std::string("truncated ") + path, true, packed(replaced(files, path, cut)), sceneMessages[scene]});
+    cases.push_back({std::string("truncated ") + path, true, packed(replaced(files, path, cut)),
+                     sceneMessages[scene] + ("\n" + std::string(path) + ": truncated or damaged image data")});
   }
   cases.push_back({"music missing", true, packed(without(files, kMusicPath)), "Can't create stream"});
   {

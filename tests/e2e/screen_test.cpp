@@ -156,6 +156,7 @@ TEST(ScreenTest, CommandLine) {
       {"--display -1", "", 2, "--display", 5},
       {"--window --fullscreen", "", 2, "exclude", 5},
       {"", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "kelvra-tool capture", 5},
+      {"--display 5", "env SDL_VIDEODRIVER=offscreen", 1, "kelvra: there is no display 5\n", 5},
   };
   for (const Case& c : cases) {
     TempDir t;

@@ -34,7 +34,13 @@ class OrientationTest : public ::testing::Test {
   static void TearDownTestSuite() { destroyDemoWindow(); }
 
   void SetUp() override {
-    if (!ok_) GTEST_SKIP() << "no offscreen GL context";
+    if (!ok_) {
+      // CI machines always have Mesa's software GL: there a missing context
+      // is a fault to report, not a reason to skip.
+      const char* ci = std::getenv("CI");
+      if (ci && *ci) FAIL() << "no offscreen GL context (CI is set, where one is always expected)";
+      GTEST_SKIP() << "no offscreen GL context";
+    }
     lastBoundTexture = -1;
     qgl.glClearColor(0, 0, 0, 1);
     qgl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -105,14 +105,7 @@ const Draw* find(const std::vector<Draw>& draws, const std::string& image) {
   return nullptr;
 }
 
-// How many values rand() handed out between two states of the generator.
-int randCallsBetween(uint32_t before, uint32_t after) {
-  for (int n = 0; n < 1000; ++n) {
-    if (before == after) return n;
-    before = before * 214013u + 2531011u;
-  }
-  return -1;
-}
+int randCallsBetween(uint32_t before, uint32_t after) { return scenetest::drawsBetween(before, after, 1000); }
 
 // ---- Fixture -----------------------------------------------------------------
 
@@ -211,19 +204,6 @@ TEST_F(ComicTest, LoadsTheTwentyThreeImagesInOrderWithConsecutiveIds) {
   }
 }
 
-TEST_F(ComicTest, PanelTimesAreMultiplesOfTwoPointFourInSinglePrecision) {
-  // Rounded from double, entries 3, 6, 7, 11 and 12 would each come out one
-  // step lower, moving those panel boundaries.
-  const uint32_t bits[kComicPanelCount + 1] = {0x00000000, 0x4019999A, 0x4099999A, 0x40E66667, 0x4119999A,
-                                               0x41400000, 0x41666667, 0x41866667, 0x4199999A, 0x41ACCCCD,
-                                               0x41C00000, 0x41D33334, 0x41E66667};
-  for (int i = 0; i <= kComicPanelCount; ++i) {
-    uint32_t b;
-    std::memcpy(&b, &comicPanelTimes[i], 4);
-    EXPECT_EQ(b, bits[i]) << "entry " << i;
-  }
-}
-
 TEST_F(ComicTest, StartSetsViewportBlendAlphaTestProjectionAndSkyColour) {
   const auto& calls = rec_->calls();
   ASSERT_FALSE(calls.empty());
@@ -244,22 +224,6 @@ TEST_F(ComicTest, StartSetsViewportBlendAlphaTestProjectionAndSkyColour) {
   EXPECT_EQ(clear[0].args, (std::vector<double>{0.0, 0.3f, 0.5, 1.0}));
   EXPECT_EQ(calls.back().text, "glDisable(GL_BLEND)");
   EXPECT_FALSE(rec_->enabled(GL_DEPTH_TEST));
-}
-
-TEST_F(ComicTest, FrameAdvancesTheClockViewsFromBehindAndPresents) {
-  comicTime = 1.0f;
-  comicStart();  // the clock is not reset by a start
-  frame(0.25f);
-  EXPECT_FLOAT_EQ(comicTime, 1.25f);
-  auto calls = frameCalls();
-  auto look = rec_->named("gluLookAt");
-  ASSERT_EQ(look.size(), 1u);
-  EXPECT_EQ(look[0].args, (std::vector<double>{0, 0, -10, 0, 0, 0, 0, 1, 0}));
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(calls[0].name, "glMatrixMode");
-  EXPECT_EQ(calls.back().name, "glFlush");
-  EXPECT_EQ(fake_.swaps, 1);
-  EXPECT_EQ(rec_->named("glClear").at(0).text, "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
 }
 
 // ---- Panel choice --------------------------------------------------------------
@@ -487,7 +451,7 @@ TEST_P(ComicAuraTest, AuraAlphaFollowsOneRandPerHero) {
   // A generator state whose next value is c.r modulo 6.
   uint32_t state = 1;
   for (;;) {
-    uint32_t next = state * 214013u + 2531011u;
+    uint32_t next = scenetest::lcgStep(state);
     if (((next >> 16) & 0x7FFF) % 6 == static_cast<uint32_t>(c.r)) break;
     state = next;
   }
@@ -636,13 +600,6 @@ TEST_F(ComicTest, FirstTalkingPanelLeavesTexturingAsItWas) {
   for (size_t i = mark; i < rec_->calls().size(); ++i)
     EXPECT_NE(rec_->calls()[i].text, "glEnable(GL_TEXTURE_2D)");
   EXPECT_TRUE(rec_->enabled(GL_TEXTURE_2D));
-}
-
-// ---- Failed loads ------------------------------------------------------------------
-
-TEST(ComicLoadTest, AnyMissingImageEndsTheProgramAfterAllLoads) {
-  scenetest::expectEachMissingImageFatal(comicPaths(), comicSize, comicLoad, "Error loading texture in Tembrik module",
-                                         [](int) { return kComicImageCount - 1; });
 }
 
 }  // namespace

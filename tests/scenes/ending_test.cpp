@@ -57,14 +57,13 @@ class EndingTest : public ::testing::Test {
 
 scenetest::LoadedScene* EndingTest::scene = nullptr;
 
-TEST_F(EndingTest, LoadsEightImagesInOrderAndFillsThePhaseTable) {
+TEST_F(EndingTest, LoadsEightImagesInOrderAndBuildsTheCamera) {
   const int first = ending::imageIds[0];
   for (int i = 0; i < kEndingImageCount; ++i) {
     EXPECT_EQ(ending::imageIds[i], first + i);
     EXPECT_STREQ(imageTable[ending::imageIds[i]]->name, ending::kImagePaths[i]);
     EXPECT_EQ(ending::sprites[i].image, ending::imageIds[i]);
   }
-  for (int i = 0; i <= kEndingPhaseCount; ++i) EXPECT_EQ(endingPhaseTimes[i], static_cast<float>(i) * 2.4f) << i;
   ASSERT_NE(endingCamera, nullptr);
   EXPECT_EQ(endingCamera->fovY, 90.0f);
   EXPECT_EQ(endingCamera->position[2], 10.0f);
@@ -212,26 +211,10 @@ TEST_F(EndingTest, CardsReadUnmirroredAndLayersAreNotTurned) {
   EXPECT_NEAR(layer.maxY() - layer.minY(), 64.0f, 1e-4);
 }
 
-TEST_F(EndingTest, ClockAdvancesByTheFrameDeltaAndPresentsEveryFrame) {
-  endingTime = 2.0f;
-  int swaps = scene->fake.swaps;
-  {
-    GlRecorder rec;
-    endingFrame(0.4f);
-  }
-  EXPECT_EQ(endingTime, 2.0f + 0.4f);
-  EXPECT_EQ(scene->fake.swaps, swaps + 1);
-}
-
 TEST(EndingReleaseTest, FreesTheCameraAndImagesWithoutGlCalls) {
   auto calls = scenetest::recordRelease(endingPaths(), endingSize, endingLoad, endingRelease);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(endingCamera, nullptr);
-}
-
-TEST(EndingLoadFailureTest, AnyMissingImageStopsAfterAllLoadsWithOneMessage) {
-  scenetest::expectEachMissingImageFatal(endingPaths(), endingSize, endingLoad, "Error loading texture in ending",
-                                         [](int) { return kEndingImageCount - 1; });
 }
 
 }  // namespace

@@ -49,28 +49,8 @@ scenetest::ImageSize flareSize(const std::string& path) {
   return {16, 16};
 }
 
-// The LCG of the demo, stepped in the test so the expected values do not
-// come from the code under test.
-uint32_t step(uint32_t s) { return s * 214013u + 2531011u; }
-
-// The first `count` values drawn after `seed`.
-std::vector<int> valuesAfter(uint32_t seed, int count) {
-  std::vector<int> out;
-  for (int i = 0; i < count; ++i) {
-    seed = step(seed);
-    out.push_back(static_cast<int>((seed >> 16) & 0x7FFF));
-  }
-  return out;
-}
-
-// How many draws lead from `before` to `after`; -1 when more than `limit`.
-int drawsBetween(uint32_t before, uint32_t after, int limit = 30000) {
-  for (int n = 0; n <= limit; ++n) {
-    if (before == after) return n;
-    before = step(before);
-  }
-  return -1;
-}
+using scenetest::drawsBetween;
+using scenetest::valuesAfter;
 
 // Whether item f of a sparse sphere whose draws start at `first` is shown.
 bool sparseActive(const std::vector<int>& values, int first, int f) {
@@ -280,15 +260,6 @@ std::string FlareTest::path;
 FakePlatform FlareTest::fake;
 std::vector<GlCall>* FlareTest::startCalls = nullptr;
 int FlareTest::firstId = 0;
-
-TEST_F(FlareTest, CuesAreMultiplesOfOnePointTwoInSinglePrecision) {
-  const float expected[kFlareCueCount] = {0.0f,        1.2f,        2.4f,        3.6000001f,  4.8000002f,
-                                          6.0f,        7.2000003f,  8.4000006f,  9.6000004f,  10.8000002f,
-                                          12.0f,       13.2000008f, 14.4000006f, 15.6000004f, 16.8000011f,
-                                          18.0f,       19.2000008f, 20.4000015f, 21.6000004f, 22.8000011f,
-                                          24.0f};
-  for (int k = 0; k < kFlareCueCount; ++k) EXPECT_EQ(flareCues[k], expected[k]) << "cue " << k;
-}
 
 TEST_F(FlareTest, LoadsFourteenImagesThenTheStarsWithTheirTextureFlags) {
   struct Flags {

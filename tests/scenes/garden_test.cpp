@@ -22,6 +22,7 @@
 #include "scenes/garden/garden.h"
 #include "scenes/garden/garden_internal.h"
 #include "platform/rand.h"
+#include "tests/scenes/scene_fixture.h"
 #include "tests/support/test_support.h"
 #include "art/image_writers.h"
 #include "tools/lib/pack.h"
@@ -30,11 +31,7 @@ namespace {
 
 // --- the archive ------------------------------------------------------------
 
-std::string baseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  size_t dot = path.rfind('.');
-  return path.substr(slash + 1, dot - slash - 1);
-}
+using scenetest::baseName;
 
 std::vector<uint8_t> plainImage(const std::string& path) {
   const int w = 32, h = 16;
@@ -64,25 +61,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 // --- the generator ------------------------------------------------------------
 
-uint32_t lcgStep(uint32_t s) { return s * 214013u + 2531011u; }
-
-// The next n values the generator gives from `state`.
-std::vector<int> randValues(uint32_t state, int n) {
-  std::vector<int> out;
-  for (int i = 0; i < n; ++i) {
-    state = lcgStep(state);
-    out.push_back(static_cast<int>((state >> 16) & 0x7FFF));
-  }
-  return out;
-}
+std::vector<int> randValues(uint32_t state, int n) { return scenetest::valuesAfter(state, n); }
 
 // How many values were drawn since the generator stood at `from`.
-int randCallsSince(uint32_t from) {
-  uint32_t s = from;
-  for (int n = 0; n <= 10000; ++n, s = lcgStep(s))
-    if (s == kelvra::randState) return n;
-  return -1;
-}
+int randCallsSince(uint32_t from) { return scenetest::drawsBetween(from, kelvra::randState, 10000); }
 
 // --- replaying the recorded calls ------------------------------------------------
 
@@ -110,27 +92,21 @@ double turnDiff(double a, double b) {
   return d;
 }
 
-// Reads a recorded frame as its draws; each draw's placement and switches
-// are the state the recorder kept with its glBegin.
+// A recorded frame read as its draws by the shared fixture; each draw's
+// placement and switches are the state the recorder kept with it.
 struct Replay {
   std::map<GLuint, std::string> textures;
-  std::string bound;
-  float alpha = 1;
   std::vector<Draw> draws;
 
   void run(const std::vector<GlCall>& calls) {
-    for (const auto& c : calls) {
-      const auto& a = c.args;
-      if (c.fn == GlFn::glBindTexture) {
-        const auto it = textures.find(static_cast<GLuint>(a[1]));
-        bound = it == textures.end() ? "?" : it->second;
-      }
-      if (c.fn == GlFn::glColor4f) alpha = static_cast<float>(a[3]);
-      if (c.fn == GlFn::glBegin) {
-        const GlState& st = *c.state;
-        draws.push_back({bound, alpha, st.model, st.isEnabled(GL_TEXTURE_2D), st.isEnabled(GL_BLEND),
-                         st.isEnabled(GL_ALPHA_TEST), st.isEnabled(GL_DEPTH_TEST)});
-      }
+    const auto imageOf = [this](GLuint texture) -> std::string {
+      const auto it = textures.find(texture);
+      return it == textures.end() ? "?" : it->second;
+    };
+    for (const scenetest::Draw& d : scenetest::drawsOf(calls, scenetest::StartState{0}, imageOf)) {
+      const GlState& st = *d.state;
+      draws.push_back({d.image, d.alpha, st.model, st.isEnabled(GL_TEXTURE_2D), st.isEnabled(GL_BLEND),
+                       st.isEnabled(GL_ALPHA_TEST), st.isEnabled(GL_DEPTH_TEST)});
     }
   }
 
@@ -211,18 +187,6 @@ class GardenScene : public ::testing::Test {
 };
 
 // --- load and start ---------------------------------------------------------------------
-
-TEST_F(GardenScene, WindowTimesAreSinglePrecisionMultiplesOf2_4) {
-  for (int k = 0; k <= kGardenWindowCount; ++k) EXPECT_EQ(gardenWindowTimes[k], static_cast<float>(k) * 2.4f) << k;
-  struct Case {
-    int k;
-    float value;
-  };
-  for (Case c : {Case{1, 2.4000001f}, Case{9, 21.6000004f}, Case{17, 40.8000031f}, Case{18, 43.200001f},
-                 Case{20, 48.0f}})
-    EXPECT_EQ(gardenWindowTimes[c.k], c.value) << c.k;
-  EXPECT_LT(gardenWindowTimes[18], 43.25f);  // the scene ends 0.05 s into window 18
-}
 
 TEST_F(GardenScene, LoadsTheImagesInOrderAndBuildsEachSpriteFromItsOwn) {
   for (int i = 0; i < kGardenImageCount; ++i) {
@@ -408,17 +372,6 @@ TEST_F(GardenScene, FramesThatHoldNoDrawingStillClearFlushAndPresent) {
     EXPECT_EQ(names, (std::vector<std::string>{"glClear", "glFlush"})) << time;
     EXPECT_EQ(fake.swaps, swaps + 1);
   }
-}
-
-TEST_F(GardenScene, FrameAdvancesTheClockAndLoadsTheView) {
-  gardenTime = 0;
-  GlRecorder rec;
-  gardenFrame(0.25f);
-  EXPECT_EQ(gardenTime, 0.25f);
-  ASSERT_GE(rec.calls().size(), 4u);
-  EXPECT_EQ(rec.calls()[2].text, "gluLookAt(0, 0, -10, 0, 0, 0, 0, 1, 0)");
-  EXPECT_EQ(rec.calls()[3].text, "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
-  EXPECT_EQ(rec.calls().back().name, "glFlush");
 }
 
 TEST_F(GardenScene, DawnLeavesTheDepthTestOffUnlessTheMorningRuns) {

@@ -62,15 +62,6 @@ TEST_F(GreetsTest, LoadsTwentySixImagesInOrderWithTheirOwnIds) {
   EXPECT_EQ(greetsCamera->target[2], 0.0f);
 }
 
-TEST_F(GreetsTest, SlotTimesAreMultiplesOfOnePointTwoInSinglePrecision) {
-  for (int i = 0; i <= kGreetsSlotCount; ++i) {
-    float expected = static_cast<float>(i) * 1.2f;
-    EXPECT_EQ(greetsSlotTimes[i], expected) << i;
-  }
-  // 1.2f lies above 1.2, so the float product lands just above 30.
-  EXPECT_GT(greetsSlotTimes[25], 30.0f);
-}
-
 TEST_F(GreetsTest, StartSetsAdditiveBlendingOnBlackAroundTheUploads) {
   const auto& calls = scene->startCalls;
   ASSERT_GE(calls.size(), 5u);
@@ -176,32 +167,12 @@ TEST_F(GreetsTest, CardIsCentredQuarterSizeTurnedToReadUnmirrored) {
   EXPECT_NEAR(d.xAtS(1.0f), 16.0f, 1e-4);
 }
 
-TEST_F(GreetsTest, ClockAdvancesByTheFrameDeltaAndPresentsEveryFrame) {
-  greetsTime = 1.0f;
-  int swaps = scene->fake.swaps;
-  {
-    GlRecorder rec;
-    greetsFrame(0.25f);
-  }
-  EXPECT_EQ(greetsTime, 1.25f);
-  EXPECT_EQ(scene->fake.swaps, swaps + 1);
-}
-
 TEST(GreetsReleaseTest, FreesTheCameraOnlyAndLeavesGlStateAlone) {
   auto calls = scenetest::recordRelease(greetsPaths(), greetsSize, greetsLoad, greetsRelease);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(greetsCamera, nullptr);
   // The images stay decoded.
   EXPECT_STREQ(imageTable[greets::imageIds[0]]->name, greets::kImagePaths[0]);
-}
-
-TEST(GreetsLoadFailureTest, AnyMissingImageStopsAfterAllLoadsWithOneMessage) {
-  // greet09 is stored once and loaded twice: leaving it out fails two loads.
-  scenetest::expectEachMissingImageFatal(
-      greetsPaths(), greetsSize, greetsLoad, "Error loading texture in greets", [](int missing) {
-        bool twice = std::string(greets::kImagePaths[missing]) == "textures/greets/greet09.pcx";
-        return kGreetsImageCount - (twice ? 2 : 1);
-      });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,27 @@ inline void writeSceneArchive(const std::string& file, const std::vector<std::st
   ASSERT_TRUE(writePack(files, file, &error)) << error;
 }
 
+// The demo's generator, stepped here so that expected values never come
+// from the code under test.
+inline uint32_t lcgStep(uint32_t state) { return state * 214013u + 2531011u; }
+
+// The first `count` values drawn after the generator stood at `state`.
+inline std::vector<int> valuesAfter(uint32_t state, int count) {
+  std::vector<int> out;
+  for (int i = 0; i < count; ++i) {
+    state = lcgStep(state);
+    out.push_back(static_cast<int>((state >> 16) & 0x7FFF));
+  }
+  return out;
+}
+
+// How many draws lead from `before` to `after`; -1 when more than `limit`.
+inline int drawsBetween(uint32_t before, uint32_t after, int limit = 30000) {
+  for (int n = 0; n <= limit; ++n, before = lcgStep(before))
+    if (before == after) return n;
+  return -1;
+}
+
 // One quad drawn in a recorded stretch of calls.
 struct Draw {
   GLuint texture = 0;
@@ -80,6 +102,7 @@ struct Draw {
   std::array<std::array<float, 3>, 4> world{};  // corners after the model transform
   std::array<std::array<float, 2>, 4> tex{};
   size_t callIndex = 0;  // position of its glBegin
+  std::shared_ptr<const GlState> state;  // matrices and switches it was drawn with
 
   float minX() const { return std::min(std::min(world[0][0], world[1][0]), std::min(world[2][0], world[3][0])); }
   float maxX() const { return std::max(std::max(world[0][0], world[1][0]), std::max(world[2][0], world[3][0])); }
@@ -141,6 +164,7 @@ inline std::vector<Draw> drawsOf(const std::vector<GlCall>& calls, StartState st
         cur.image = pathOf(bound);
         cur.alpha = alpha, cur.blendSrc = src, cur.blendDst = dst, cur.callIndex = i;
         placed = c.state.get();
+        cur.state = c.state;
         vertex = 0;
         break;
       case GlFn::glTexCoord2f: s = static_cast<float>(a[0]), t = static_cast<float>(a[1]); break;
@@ -247,6 +271,16 @@ class LoadReportingPlatform : public FakePlatform {
   }
 };
 
+// `text` as a death-test pattern that matches it literally.
+inline std::string literal(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos) out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
 // Loads the scene once with each image left out of its archive in turn:
 // every time the process must end with `message`, reported only after
 // `decoded(missing)` images were decoded, that is after all the other loads.
@@ -263,7 +297,8 @@ inline void expectEachMissingImageFatal(const std::vector<std::string>& paths,
     p.imagesBefore = imageCount;
     setPlatform(&p);
     // The second line names the picture that could not be loaded.
-    std::string expected = "Error: " + message + "\n" + paths[missing] + ": not found in [^\n]*\n\\[box \"" + message + "\" after " +
+    std::string expected = "Error: " + literal(message) + "\n" + literal(paths[missing]) + ": not found in [^\n]*\n\\[box \"" +
+                           literal(message) + "\" after " +
                            std::to_string(decoded(static_cast<int>(missing))) + " decoded images\\]";
     EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), expected) << paths[missing];
     setPlatform(nullptr);

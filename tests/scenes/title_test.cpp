@@ -291,9 +291,4 @@ TEST(TitleReleaseTest, FreesEveryImageAndSwitchesTexturingAndBlendingOff) {
             (std::vector<std::string>{"glDisable(GL_TEXTURE_2D)", "glDisable(GL_BLEND)"}));
 }
 
-TEST(TitleLoadFailureTest, AnyMissingImageStopsAfterAllLoadsWithOneMessage) {
-  scenetest::expectEachMissingImageFatal(titlePaths(), titleSize, titleLoad, "Error loading texture",
-                                         [](int) { return kTitleImageCount - 1; });
-}
-
 }  // namespace

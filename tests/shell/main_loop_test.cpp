@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "assets/archive.h"
+#include "audio/music.h"
 #include "platform/fake_platform.h"
 #include "platform/screen_map.h"
 #include "shell/demo.h"
@@ -61,7 +62,7 @@ class MainLoopTest : public ::testing::Test {
     sceneTime = 0;
     exitFlag = 0;
     std::string error;
-    ASSERT_TRUE(writePack({{"music/velmorade.mp3", {1, 2, 3, 4}}, {"other", {5}}}, dir.file("data.dat"), &error));
+    ASSERT_TRUE(writePack({{kMusicPath, {1, 2, 3, 4}}, {"other", {5}}}, dir.file("data.dat"), &error));
     archiveFileName = nullptr;
     path = dir.file("data.dat");
     archiveFileName = path.c_str();
@@ -303,7 +304,7 @@ TEST(KeysTest, AltEnterSwitchesFullScreenAndAltEscapeStillEnds) {
   TogglingPlatform fake;
   setPlatform(&fake);
   exitFlag = 0;
-  ASSERT_EQ(createDemoWindow(0x92, "Kelvra"), 0);
+  ASSERT_EQ(createDemoWindow(kDemoWindowed, "Kelvra"), 0);
   demoWindowProc(demoWindow, WM_SYSKEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(fake.fullscreen);
   EXPECT_EQ(screenMap().x, 240);  // the picture follows the new drawable

@@ -42,8 +42,7 @@ class SequencerTest : public ::testing::Test {
   void SetUp() override {
     events.clear();
     deltas.clear();
-    sceneIndex = 0;
-    sceneTime = 0;
+    sequencerReset();
     exitFlag = 1;  // clockReset clears it
     fake.frequency = 1000;
     setPlatform(&fake);

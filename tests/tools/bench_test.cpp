@@ -59,6 +59,8 @@ TEST(BenchTest, AlternatingCheapAndDearFramesStillCompareLikeWithLike) {
     }
     qgl.glDisable(GL_BLEND);
     ++frameNo;
+    // A scene's frame presents itself, as its replay does.
+    if (!GlRecorder::current()) platform().swapBuffers(demoDC);
   };
   std::vector<std::vector<ReplayCall>> sampled(kFrames);
   {

@@ -77,25 +77,26 @@ TEST(CaptureTest, TwoCapturesOfTheSameSpanAreIdentical) {
 }
 
 TEST(CaptureTest, TheWavHoldsExactlyTheFramesShareOfSamples) {
-  // The rate as typed and as the ratio it means; a broadcast rate's frames
-  // get floor(n * 44100 * 1001 / 30000) samples, with no drift.
+  // Broadcast rates run at exactly N * 1000 / 1001 frames per second:
+  // 30 frames at 29.97 last 1.001 s, floor(30 * 44100 * 1001 / 30000) samples.
   struct Case {
-    std::string fps;
-    int64_t num, den;
-    std::string end;
-    int64_t frames;
-  } cases[] = {{"7", 7, 1, "3", 21}, {"60", 60, 1, "1", 60}, {"24", 24, 1, "0.5", 12},
-               {"29.97", 30000, 1001, "2", 60}};
+    const char* fps;
+    double end;
+    long frames;
+    uint32_t samples;
+  } cases[] = {{"7", 3.0, 21, 132300}, {"60", 1.0, 60, 44100}, {"24", 0.5, 12, 22050},
+               {"29.97", 1.0, 30, 44144}, {"30000/1001", 1.0, 30, 44144}, {"59.94", 0.5, 30, 22072}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fps);
     TempDir t;
-    RunResult r = capture(t.path(), "--fps " + c.fps + " --end " + c.end + " --frames out");
+    RunResult r = capture(t.path(), std::string("--fps ") + c.fps + " --end " + std::to_string(c.end) +
+                                        " --frames out");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> wav = readFile(t.file("out/audio.wav"));
     ASSERT_GE(wav.size(), 44u);
     const uint32_t dataBytes = wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<uint32_t>(wav[43]) << 24;
     EXPECT_EQ(dataBytes, wav.size() - 44);
-    EXPECT_EQ(dataBytes / 4, static_cast<uint32_t>(c.frames * 44100 * c.den / c.num));
+    EXPECT_EQ(dataBytes / 4, c.samples) << c.fps;
     size_t pngs = 0;
     for (const auto& e : fs::directory_iterator(t.file("out"))) pngs += e.path().extension() == ".png";
     EXPECT_EQ(pngs, static_cast<size_t>(c.frames));

@@ -175,20 +175,20 @@ bool readPackDirectory(const std::string& path, PackDirectory* out, std::string*
         seen.reserve(count);
         for (uint64_t i = 0; i < count; ++i) {
           const uint8_t* rec = &dir[i * 72];
-          const std::string where = path + ": record " + std::to_string(i);
+          auto where = [&] { return path + ": record " + std::to_string(i); };  // only for a warning
           if (!std::memchr(rec, 0, 64)) {
-            out->warnings.push_back(where + " has no NUL in its 64-byte name; the demo never finds it");
+            out->warnings.push_back(where() + " has no NUL in its 64-byte name; the demo never finds it");
             continue;
           }
           PackEntryInfo e{std::string(reinterpret_cast<const char*>(rec)), get32(rec + 64), get32(rec + 68)};
           const auto [first, isNew] = seen.emplace(e.name, i);
           if (!isNew) {
-            out->warnings.push_back(where + " repeats the name " + printableName(e.name) + " of record " +
+            out->warnings.push_back(where() + " repeats the name " + printableName(e.name) + " of record " +
                                     std::to_string(first->second) + "; the demo reads the first");
             continue;
           }
           if (static_cast<uint64_t>(e.offset) + e.size > size) {
-            out->warnings.push_back(where + " (" + printableName(e.name) + ", offset " + std::to_string(e.offset) +
+            out->warnings.push_back(where() + " (" + printableName(e.name) + ", offset " + std::to_string(e.offset) +
                                     ", size " + std::to_string(e.size) +
                                     ") lies outside the file; the demo never finds it");
             continue;
