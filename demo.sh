@@ -9,7 +9,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVRA_TESTS=OF
   -DKELVRA_STORYBOARD=OFF -DKELVRA_SANITIZE=OFF >/dev/null
 cmake --build build
 if [ ! -f data.dat ] || [ build/tools/kelvra-tool -nt data.dat ]; then
-  build/tools/kelvra-tool mkdata -o data.dat
+  build/tools/kelvra-tool mkdata --force -o data.dat
 fi
 
 capture() {

@@ -11,13 +11,8 @@ struct SceneFrameRequest {
   int scene = -1;      // row of the scene table, 0 to 5
   float time = 0.0f;   // the frameDelta handed to the frame callback
   std::string dataFile = "data.dat";
-  std::string output;  // -o FILE, for the commands that write one
+  std::string output;  // the file the frame goes to, for the commands that write one
 };
-
-// Reads "--scene N --time T [--data FILE]", plus a required "-o FILE" when
-// withOutput is set. False with a reason on anything else.
-bool parseSceneFrameArgs(const std::vector<std::string>& args, bool withOutput, SceneFrameRequest* out,
-                         std::string* error);
 
 // The demo's 800x600 window and GL context, with no display needed: SDL's
 // offscreen driver unless SDL_VIDEODRIVER names another one.

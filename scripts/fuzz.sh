@@ -21,8 +21,8 @@ cmake --build "$dir" --target kelvra-tool $(printf 'kelvra_fuzz_%s ' "${targets[
 seed=$dir/seed
 rm -rf "$seed" "$dir/corpus-seed"
 mkdir -p "$seed" "$dir/crashes"
-"$dir/tools/kelvra-tool" mkdata -o "$seed/data.dat" >/dev/null
-"$dir/tools/kelvra-tool" extract "$seed/data.dat" -C "$seed/files" >/dev/null
+"$dir/tools/kelvra-tool" mkdata --force -o "$seed/data.dat" >/dev/null
+"$dir/tools/kelvra-tool" extract --force "$seed/data.dat" -C "$seed/files" >/dev/null
 for t in "${targets[@]}"; do mkdir -p "$dir/corpus/$t"; done
 peers=../shared/fixtures/peer-images
 add() {  # target, files...

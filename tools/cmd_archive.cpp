@@ -8,22 +8,28 @@
 #include "tools/command.h"
 #include "tools/lib/extract.h"
 #include "tools/lib/files.h"
+#include "tools/lib/outputs.h"
 #include "tools/lib/pack.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int pack(const std::vector<std::string>& args) {
-  std::string dir, out;
-  bool force = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
-    else if (args[i] == "--force") force = true;
-    else if (dir.empty() && args[i][0] != '-') dir = args[i];
-    else return toolError("pack", "unexpected argument " + args[i]);
-  }
-  if (dir.empty() || out.empty()) return toolError("pack", "usage: kelvra-tool pack DIR -o FILE [--force]");
+cli::Parser packParser() {
+  cli::Parser p("kelvra-tool pack", "DIR -o FILE [--force]",
+                "Store every file under DIR, by its path relative to DIR, in a new archive.");
+  p.positional("DIR", "the folder to store")
+      .option("output", 'o', "FILE", "the archive to write; - for standard output (required)")
+      .flag("force", 'f', "replace FILE if it exists")
+      .note("An existing FILE is never replaced without --force.");
+  return p;
+}
+
+int pack(const cli::Parser& p) {
+  const std::string dir = p.positionals()[0], out = p.value("output");
+  const bool force = p.has("force");
+  if (!p.has("output")) return p.usageError("--output FILE is required");
+  if (int rc = checkOutputPath(p, out, {{}, "an archive", true}, force); rc != cli::kRun) return rc;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return toolError("pack", dir + ": not a directory");
   std::vector<PackFile> files;
@@ -45,47 +51,57 @@ int pack(const std::vector<std::string>& args) {
   if (ec) return toolError("pack", "cannot read " + dir + ": " + ec.message());
   std::sort(files.begin(), files.end(), [](const PackFile& a, const PackFile& b) { return a.name < b.name; });
   std::vector<uint8_t> bytes;
-  if (!buildPack(files, &bytes, &error) || !writeWholeFile(out, bytes, force, &error))
-    return toolError("pack", error);
-  std::printf("%s: %zu files, %zu bytes\n", out.c_str(), files.size(), bytes.size());
+  if (!buildPack(files, &bytes, &error) || !writeOutput(out, bytes, &error)) return toolError("pack", error);
+  std::fprintf(stderr, "%s: %zu files, %zu bytes\n", out == "-" ? "standard output" : out.c_str(), files.size(),
+               bytes.size());
   return 0;
 }
 
-int list(const std::vector<std::string>& args) {
-  if (args.size() != 1) return toolError("list", "usage: kelvra-tool list FILE");
+cli::Parser listParser() {
+  cli::Parser p("kelvra-tool list", "[FILE]", "Print each entry of an archive: name, offset and size in bytes.");
+  p.positional("FILE", "the archive (default: data.dat)", false);
+  return p;
+}
+
+int list(const cli::Parser& p) {
+  const std::string file = p.positionals().empty() ? "data.dat" : p.positionals()[0];
   PackDirectory directory;
   std::string error;
-  if (!readPackDirectory(args[0], &directory, &error)) return toolError("list", error);
+  if (!readPackDirectory(file, &directory, &error)) return toolError("list", error);
   for (const auto& w : directory.warnings) toolError("list", "warning: " + w);
   for (const auto& e : directory.entries)
     std::printf("%-63s %10u %10u\n", printableName(e.name).c_str(), e.offset, e.size);
   return 0;
 }
 
-int extract(const std::vector<std::string>& args) {
-  std::string file, dir;
-  std::vector<std::string> names;
-  bool force = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-C" && i + 1 < args.size()) dir = args[++i];
-    else if (args[i] == "--force") force = true;
-    else if (file.empty()) file = args[i];
-    else names.push_back(args[i]);
-  }
-  if (file.empty() || dir.empty())
-    return toolError("extract", "usage: kelvra-tool extract FILE -C DIR [NAME...] [--force]");
+cli::Parser extractParser() {
+  cli::Parser p("kelvra-tool extract", "FILE -C DIR [NAME...] [--force]",
+                "Write the archive's entries, or only the named ones, as files under DIR.");
+  p.positional("FILE", "the archive")
+      .positional("NAME", "an entry to write (default: every entry)", false, true)
+      .option("directory", 'C', "DIR", "the folder to write into; made if missing (required)")
+      .flag("force", 'f', "replace files that exist under DIR")
+      .note("No existing file is replaced without --force; every target is checked before the first is "
+            "written.");
+  return p;
+}
+
+int extract(const cli::Parser& p) {
+  const std::string file = p.positionals()[0], dir = p.value("directory");
+  const std::vector<std::string> names(p.positionals().begin() + 1, p.positionals().end());
+  if (!p.has("directory")) return p.usageError("--directory DIR is required");
+  if (dir.empty()) return p.usageError("--directory needs a value");
   ExtractResult result;
   std::string error;
-  const bool ok = extractArchive(file, dir, names, force, &result, &error);
+  const bool ok = extractArchive(file, dir, names, p.has("force"), &result, &error);
   for (const auto& w : result.warnings) toolError("extract", "warning: " + w);
   if (!ok) return toolError("extract", error);
   return 0;
 }
 
-ToolCommandRegistrar packCommand({"pack", "DIR -o FILE [--force]",
-                                  "store every file under DIR by its relative path in a new archive", pack});
-ToolCommandRegistrar listCommand({"list", "FILE", "print each entry's name, offset and size", list});
-ToolCommandRegistrar extractCommand({"extract", "FILE -C DIR [NAME...] [--force]",
-                                     "write the archive's entries (or the named ones) under DIR", extract});
+ToolCommandRegistrar packCommand({"pack", "store every file under a folder in a new archive", packParser, pack});
+ToolCommandRegistrar listCommand({"list", "print each entry's name, offset and size", listParser, list});
+ToolCommandRegistrar extractCommand({"extract", "write an archive's entries (or the named ones) as files",
+                                     extractParser, extract});
 
 }  // namespace

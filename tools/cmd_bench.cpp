@@ -21,6 +21,8 @@
 #include "shell/sequencer.h"
 #include "shell/window.h"
 #include "tools/command.h"
+#include "tools/lib/frame_args.h"
+#include "tools/lib/outputs.h"
 #include "capture/capture.h"
 #include "capture/scene_runner.h"
 #include "tools/lib/frame_bench.h"
@@ -38,15 +40,21 @@ void loadAll() {
   for (int i = 0; i < kSceneCount; ++i) sceneTable[i].load();
 }
 
-int bench(const std::vector<std::string>& args) {
-  int frames = 240;
-  std::string data = "data.dat";
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--frames" && i + 1 < args.size()) frames = std::atoi(args[++i].c_str());
-    else if (args[i] == "--data" && i + 1 < args.size()) data = args[++i];
-    else return toolError("bench", "unexpected argument " + args[i]);
-  }
-  if (frames < 2 || frames > 100000) return toolError("bench", "--frames wants a number from 2 to 100000");
+cli::Parser benchParser() {
+  cli::Parser p("kelvra-tool bench", "[--frames N] [--data FILE]",
+                "Time each scene's frames offscreen, each sampled frame beside a replay of its own GL calls straight into the "
+                "driver. The table goes to standard output.");
+  p.option("frames", 0, "N", "frames played per scene, 2 to 100000", "240");
+  declareData(p);
+  return p;
+}
+
+int bench(const cli::Parser& p) {
+  int64_t framesValue = 240;
+  if (!p.integer("frames", 2, 100000, &framesValue)) return cli::kUsage;
+  const int frames = static_cast<int>(framesValue);
+  const std::string data = p.value("data");
+  if (int rc = checkArchivePath(p, data); rc != cli::kRun) return rc;
   const int every = std::max(1, frames / 40);  // frames kept for the floor
 
   // Libraries may talk on stdout; only the table belongs there.
@@ -107,7 +115,7 @@ int bench(const std::vector<std::string>& args) {
   return 0;
 }
 
-ToolCommandRegistrar benchCommand({"bench", "[--frames N] [--data FILE]",
-                                   "time each scene's frames offscreen against a replay of the same frames' GL calls", bench});
+ToolCommandRegistrar benchCommand({"bench", "time each scene's frames offscreen against a replay of its GL calls",
+                                   benchParser, bench});
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 
 #include "tools/command.h"
 #include "capture/capture.h"
+#include "tools/lib/frame_args.h"
+#include "tools/lib/outputs.h"
 #include "tools/lib/png.h"
 #include "capture/encoder_feed.h"
 #include "cli/values.h"
@@ -58,7 +61,11 @@ class Progress {
   bool tty_;
 };
 
-void onInterrupt(int) { stopCapture(); }
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) {
+  interrupted = 1;
+  stopCapture();
+}
 
 // FNV-1a, 64 bits: enough to tell two captures' frames apart without
 // writing pictures.
@@ -68,8 +75,13 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
   return h;
 }
 
-bool isVideo(const std::string& out, const std::string& framesDir, bool null) {
-  return !out.empty() && framesDir.empty() && !null;
+// The name ffmpeg writes to until the video is complete: hidden, beside the
+// output, and never shown to the user.
+std::string partialName(const std::string& out) {
+  const fs::path path(out);
+  return (path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()) +
+                                path.extension().string()))
+      .string();
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -83,68 +95,93 @@ double childrenCpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-int capture(const std::vector<std::string>& args) {
+cli::Parser captureParser() {
+  cli::Parser p("kelvra-tool capture",
+                "(-o OUT.mp4 | --frames DIR [--pick N,N,...] | --hashes FILE | --null) [--fps RATE] [--end TIME] [--size WxH] "
+                "[--crf N | --lossless] [--stats] [--data FILE]",
+                "Play the demo on a virtual clock, frame-exact, into a video (H.264 and AAC through ffmpeg; with "
+                "--lossless FFV1 and FLAC in Matroska), or into PNG frames and a WAV.");
+  p.option("output", 'o', "OUT.mp4", "the video to write (.mp4, .mkv or .mov)")
+      .option("frames", 0, "DIR", "write frame_NNNNNN.png and audio.wav into DIR instead of a video")
+      .option("pick", 0, "N,N,...", "with --frames: write only these frame numbers (0 is the first)")
+      .flag("null", 0, "write nothing: play and time the capture only")
+      .option("fps", 0, "RATE", "frames per second: a whole number, 29.97, 59.94, 23.976 or N/M", "60")
+      .option("end", 0, "TIME", "stop at this demo time, seconds or M:SS (default: the demo's end)")
+      .option("size", 0, "WxH", "draw at this size, 4:3 between black bars; 16x16 to 8192x8192, even sides for a "
+                                "video (default: 800x600)")
+      .option("crf", 0, "N", "H.264 quality, 0 (best) to 51", "18")
+      .flag("lossless", 0, "FFV1 (exact RGB) and FLAC in Matroska; name the output .mkv")
+      .flag("stats", 0, "print where the time went")
+      .option("hashes", 0, "FILE", "write a hash of each frame read back, and of the sound, to FILE (.txt); alone "
+                                   "or beside --frames")
+      .flag("force", 'f', "replace OUT.mp4, or write into a DIR that is not empty");
+  declareData(p);
+  p.note("An existing OUT.mp4, or a DIR that holds files, is never written over without --force. Ctrl-C stops "
+         "the capture and still leaves a playable file; the status is then 130.");
+  return p;
+}
+
+int capture(const cli::Parser& p) {
   CaptureOptions options;
-  std::string out, framesDir, hashesPath;
-  bool null = false, lossless = false, stats = false;
-  int crf = -1;  // -1: the default quality
+  const std::string out = p.value("output"), framesDir = p.value("frames");
+  const bool null = p.has("null"), force = p.has("force"), lossless = p.has("lossless"), stats = p.has("stats");
+  const std::string hashesPath = p.value("hashes");
+  const bool hashing = p.has("hashes");
+  const int outputs = (p.has("output") ? 1 : 0) + (p.has("frames") ? 1 : 0) + (null ? 1 : 0);
+  if (outputs == 0 && !hashing) return p.usageError("give --output FILE, --frames DIR, --hashes FILE or --null");
+  if (outputs > 1) return p.usageError("--output, --frames and --null are different outputs; give one");
+  const bool video = p.has("output");
+  if (hashing && (video || null)) return p.usageError("--hashes goes with --frames DIR or alone");
+  cli::Rational fps{60, 1};
+  if (!p.rate("fps", &fps) || !p.time("end", cli::Zero::Refused, &options.endSeconds)) return cli::kUsage;
+  const double length = demoLengthSeconds();
+  if (options.endSeconds > length)
+    return p.usageError("--end " + p.value("end") + " is after the demo's end (" + demoClock(length) + ")");
+  options.fps = static_cast<int>(fps.num);
+  options.fpsDen = static_cast<int>(fps.den);
+  if (p.has("size")) {
+    if (!p.size("size", &options.width, &options.height)) return cli::kUsage;
+    if (options.width > 8192 || options.height > 8192 || options.width < 16 || options.height < 16 ||
+        (video && (options.width % 2 || options.height % 2)))
+      return p.usageError("--size wants 16x16 to 8192x8192, even sides for a video");
+  }
+  int crf = 18;
+  if (p.has("crf")) {
+    int64_t value = 0;
+    std::string why;
+    if (!cli::parseInteger(p.value("crf"), 0, 51, &value, &why))
+      return p.usageError("--crf wants 0 to 51, not '" + p.value("crf") + "'");
+    crf = static_cast<int>(value);
+  }
+  if (lossless && p.has("crf")) return p.usageError("--crf and --lossless exclude each other");
+  if ((lossless || p.has("crf")) && !video)
+    return p.usageError("--crf and --lossless choose the video's codec: they go with -o OUT");
   std::set<int64_t> picked;  // with --frames: only these frame numbers
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool hasValue = i + 1 < args.size();
-    try {
-      if (a == "-o" && hasValue) out = args[++i];
-      else if (a == "--fps" && hasValue) {
-        std::string why;
-        cli::Rational rate;
-        if (!cli::parseRate(args[++i], &rate, &why)) return toolError("capture", "--fps: " + why);
-        options.fps = static_cast<int>(rate.num), options.fpsDen = static_cast<int>(rate.den);
-      }
-      else if (a == "--end" && hasValue) options.endSeconds = std::stod(args[++i]);
-      else if (a == "--frames" && hasValue) framesDir = args[++i];
-      else if (a == "--data" && hasValue) options.data = args[++i];
-      else if (a == "--hashes" && hasValue) hashesPath = args[++i];
-      else if (a == "--null") null = true;
-      else if (a == "--size" && hasValue) {
-        std::string why;
-        if (!cli::parseSize(args[++i], &options.width, &options.height, &why)) return toolError("capture", "--size: " + why);
-      }
-      else if (a == "--lossless") lossless = true;
-      else if (a == "--stats") stats = true;
-      else if (a == "--crf" && hasValue) {
-        size_t used = 0;
-        crf = std::stoi(args[i + 1], &used);
-        if (used != args[i + 1].size() || crf < 0 || crf > 51) return toolError("capture", "--crf wants 0 to 51");
-        ++i;
-      }
-      else if (a == "--pick" && hasValue) {
-        for (size_t at = 0, comma; at <= args[i + 1].size(); at = comma + 1) {
-          comma = args[i + 1].find(',', at);
-          if (comma == std::string::npos) comma = args[i + 1].size();
-          picked.insert(std::stoll(args[i + 1].substr(at, comma - at)));
-        }
-        ++i;
-      }
-      else return toolError("capture", "unexpected argument " + a);
-    } catch (const std::exception&) {
-      return toolError("capture", "bad value for " + a);
+  if (p.has("pick")) {
+    if (framesDir.empty() && !hashing) return p.usageError("--pick goes with --frames DIR or --hashes FILE");
+    const std::string list = p.value("pick");
+    for (size_t at = 0, comma; at <= list.size(); at = comma + 1) {
+      comma = list.find(',', at);
+      if (comma == std::string::npos) comma = list.size();
+      int64_t n = 0;
+      std::string why;
+      if (!cli::parseInteger(list.substr(at, comma - at), 0, 100000000, &n, &why))
+        return p.usageError("--pick: " + why);
+      picked.insert(n);
     }
   }
-  if (!picked.empty() && framesDir.empty() && hashesPath.empty())
-    return toolError("capture", "--pick goes with --frames DIR or --hashes FILE");
-  if (!hashesPath.empty() && (!out.empty() || null))
-    return toolError("capture", "--hashes goes with --frames DIR or alone");
-  if (options.width > 0 && (options.width > 8192 || options.height > 8192 || options.width < 16 ||
-                            options.height < 16 || (isVideo(out, framesDir, null) && (options.width % 2 || options.height % 2))))
-    return toolError("capture", "--size wants 16x16 to 8192x8192, even sides for a video");
-  if (lossless && crf >= 0) return toolError("capture", "--crf and --lossless exclude each other");
-  if ((lossless || crf >= 0) && (out.empty() || !framesDir.empty() || null))
-    return toolError("capture", "--crf and --lossless choose the video's codec: they go with -o OUT");
-  if (out.empty() && framesDir.empty() && !null && hashesPath.empty())
-    return toolError("capture", "usage: kelvra-tool capture -o OUT.mp4 [--fps N] [--end SECONDS] [--frames DIR] "
-                                "[--hashes FILE] [--data FILE]");
-  if (!fs::exists(options.data)) return toolError("capture", "no archive at " + options.data);
-  const bool video = isVideo(out, framesDir, null);
+  options.data = p.value("data");
+  if (video) {
+    const OutputRule rule = lossless ? OutputRule{{".mkv"}, "Matroska with --lossless", false}
+                                     : OutputRule{{".mp4", ".mkv", ".mov"}, "a video", false};
+    if (int rc = checkOutputPath(p, out, rule, force); rc != cli::kRun) return rc;
+  } else if (!framesDir.empty()) {
+    if (int rc = checkOutputFolder(p, framesDir, force); rc != cli::kRun) return rc;
+  }
+  if (hashing) {
+    if (int rc = checkOutputPath(p, hashesPath, {{".txt"}, "a text file", false}, force); rc != cli::kRun) return rc;
+  }
+  if (int rc = checkArchivePath(p, options.data); rc != cli::kRun) return rc;
   if (video && !programOnPath("ffmpeg"))
     return toolError("capture", "ffmpeg not found: install it (apt-get install ffmpeg), or use --frames DIR to "
                                 "write PNG frames and a WAV instead");
@@ -161,9 +198,11 @@ int capture(const std::vector<std::string>& args) {
   // file. The default is H.264 at CRF 18 (visually lossless for this
   // material) with the veryfast preset, which keeps up with the drawing on
   // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
+  // ffmpeg writes under a scratch name, renamed to the output once complete:
+  // a failed capture leaves neither a broken file nor an older one damaged.
+  const std::string partial = video ? partialName(out) : "";
   ChildWithPipe encoder;
   std::unique_ptr<EncoderFeed> feed, soundFeed;
-  const std::string rateText = cli::Rational{options.fps, options.fpsDen}.text();
   const std::string videoSize = options.width > 0
                                     ? std::to_string(options.width) + "x" + std::to_string(options.height)
                                     : std::string("800x600");
@@ -173,17 +212,17 @@ int capture(const std::vector<std::string>& args) {
                                      // other fills would stall both ends.
                                      "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
                                      "-pixel_format", "rgb24", "-video_size", videoSize, "-framerate",
-                                     rateText, "-i", "pipe:0", "-probesize", "32",
+                                     fps.text(), "-i", "pipe:0", "-probesize", "32",
                                      "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
                                      "pipe:3", "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
     const std::vector<std::string> codec =
         lossless ? std::vector<std::string>{"-c:v", "ffv1", "-level", "3", "-slices", "4", "-slicecrc", "1",
                                             "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"}
                  : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-crf",
-                                            std::to_string(crf >= 0 ? crf : 18), "-pix_fmt", "yuv420p", "-c:a",
+                                            std::to_string(crf), "-pix_fmt", "yuv420p", "-c:a",
                                             "aac", "-b:a", "192k", "-movflags", "+faststart"};
     argv.insert(argv.end(), codec.begin(), codec.end());
-    argv.push_back(out);
+    argv.push_back(safeArgument(partial));
     if (!spawnWithPipe(argv, &encoder, &error, true)) return toolError("capture", error);
     feed = std::make_unique<EncoderFeed>(fileno(encoder.in));
     // The sound runs ahead of the pictures by the encoder's delay; a deep
@@ -191,15 +230,15 @@ int capture(const std::vector<std::string>& args) {
     soundFeed = std::make_unique<EncoderFeed>(fileno(encoder.extra), 1024);
   }
 
+  // Kept until the file is complete: a second Ctrl-C must not leave the
+  // scratch file behind.
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGPIPE, SIG_IGN);
-  const double fps = static_cast<double>(options.fps) / options.fpsDen;
-  const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps + 0.5)
-                                                : expectedFrames(fps);
+  const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps.value() + 0.5)
+                                                : expectedFrames(fps.value());
   FILE* hashes = nullptr;
-  if (!hashesPath.empty() && !(hashes = std::fopen(hashesPath.c_str(), "w")))
-    return toolError("capture", "cannot write " + hashesPath);
-  Progress progress(total, fps);
+  if (hashing && !(hashes = std::fopen(hashesPath.c_str(), "w"))) return toolError("capture", "cannot write " + hashesPath);
+  Progress progress(total, fps.value());
   const auto started = std::chrono::steady_clock::now();
   bool failed = false;
   options.readBack = !null;
@@ -228,7 +267,6 @@ int capture(const std::vector<std::string>& args) {
   });
   progress.update(result.frames, 6, true);
   progress.finish();
-  std::signal(SIGINT, SIG_DFL);
   if (hashes) {
     std::fprintf(hashes, "audio %016llx\n",
                  static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(result.audio.data()),
@@ -245,9 +283,15 @@ int capture(const std::vector<std::string>& args) {
     int rc = finishChild(&encoder);
     encoderCpu = childrenCpuSeconds() - childCpuBefore;
     encoderTail = secondsSince(tailStart);
+    if (!failed && rc == 0 && result.frames == 0) failed = true, error = "no frame was captured; nothing written";
     if (failed || rc != 0) {
-      std::remove(out.c_str());
+      std::remove(partial.c_str());
       return toolError("capture", error.empty() ? "ffmpeg failed encoding the capture" : error);
+    }
+    if (std::rename(partial.c_str(), out.c_str()) != 0) {
+      error = "cannot write " + out + ": " + std::strerror(errno);
+      std::remove(partial.c_str());
+      return toolError("capture", error);
     }
   } else if (!framesDir.empty()) {
     if (failed) return toolError("capture", error);
@@ -275,18 +319,21 @@ int capture(const std::vector<std::string>& args) {
       line("encoder CPU", encoderCpu, "  conversion and compression, beside the drawing");
     }
   }
-  std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s%s\n", static_cast<long long>(result.frames),
-               rateText.c_str(), static_cast<double>(result.frames) / fps, video ? " -> " : "",
-               video ? out.c_str() : "");
+  std::signal(SIGINT, SIG_DFL);
+  const double seconds = static_cast<double>(result.frames) / fps.value();
+  const std::string where = video ? " -> " + out : !framesDir.empty() ? " -> " + framesDir : "";
+  if (interrupted) {
+    std::fprintf(stderr, "interrupted: %lld frames at %s fps, %s of the demo's %s%s\n",
+                 static_cast<long long>(result.frames), fps.text().c_str(), demoClock(seconds).c_str(),
+                 demoClock(length).c_str(), where.c_str());
+    return cli::kInterrupted;
+  }
+  std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s\n", static_cast<long long>(result.frames),
+               fps.text().c_str(), seconds, where.c_str());
   return result.status == 0 ? 0 : 1;
 }
 
-ToolCommandRegistrar captureCommand(
-    {"capture",
-     "-o OUT.mp4 [--fps N] [--end SECONDS] [--size WxH] [--crf N | --lossless] [--frames DIR] [--hashes FILE] "
-     "[--pick N,N,...] [--data FILE] [--null] [--stats]",
-     "play the demo on a virtual clock into a video (H.264 + AAC via ffmpeg; --lossless: FFV1 + FLAC in "
-     "Matroska), or PNG frames and a WAV, or a hash of each frame and of the sound",
-     capture});
+ToolCommandRegistrar captureCommand({"capture", "play the demo on a virtual clock into a video, or PNG frames and a "
+                                     "WAV", captureParser, capture});
 
 }  // namespace

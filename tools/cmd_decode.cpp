@@ -12,7 +12,9 @@
 #include "assets/pcx.h"
 #include "assets/sgi.h"
 #include "assets/tga.h"
+#include "capture/scene_runner.h"
 #include "tools/command.h"
+#include "tools/lib/outputs.h"
 #include "tools/lib/pack.h"
 #include "tools/lib/png.h"
 
@@ -46,14 +48,21 @@ bool splitSource(const std::string& source, std::string* archive, std::string* e
   return false;
 }
 
-int decode(const std::vector<std::string>& args) {
-  std::string source, out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
-    else if (source.empty() && !args[i].empty() && args[i][0] != '-') source = args[i];
-    else return toolError("decode", "unexpected argument " + args[i]);
-  }
-  if (source.empty() || out.empty()) return toolError("decode", "usage: kelvra-tool decode SOURCE -o OUT.png");
+cli::Parser decodeParser() {
+  cli::Parser p("kelvra-tool decode", "SOURCE -o OUT.png [--force]",
+                "Decode an image with the demo's own decoders and write it as an upright PNG.");
+  p.positional("SOURCE", "an image file (.pcx, .tga, .sgi/.rgb/.rgba/.bw), or ARCHIVE:ENTRY for an image inside "
+                         "an archive")
+      .option("output", 'o', "OUT.png", "the PNG to write; - for standard output (required)")
+      .flag("force", 'f', "replace OUT.png if it exists")
+      .note("An existing OUT.png is never replaced without --force.");
+  return p;
+}
+
+int decode(const cli::Parser& p) {
+  const std::string source = p.positionals()[0], out = p.value("output");
+  if (!p.has("output")) return p.usageError("--output OUT.png is required");
+  if (int rc = checkOutputPath(p, out, {{".png"}, "PNG", true}, p.has("force")); rc != cli::kRun) return rc;
 
   std::string archive, entry;
   const bool fromArchive = splitSource(source, &archive, &entry);
@@ -75,9 +84,15 @@ int decode(const std::vector<std::string>& args) {
   }
 
   // SGI failures print their own one-line reason and end with status 1.
-  const int id = format == Format::Pcx   ? loadPcx(path.c_str(), fromArchive)
-                 : format == Format::Tga ? loadTga(path.c_str(), fromArchive)
-                                         : loadSgi(path.c_str(), 0);
+  // Whatever the decoders say goes to standard error: standard output may
+  // be carrying the PNG.
+  int id;
+  {
+    StdoutToStderr quiet;
+    id = format == Format::Pcx   ? loadPcx(path.c_str(), fromArchive)
+         : format == Format::Tga ? loadTga(path.c_str(), fromArchive)
+                                 : loadSgi(path.c_str(), 0);
+  }
   if (id < 0) return toolError("decode", source + ": " + imageErrorText(id));
 
   // The picture is written from the decoder's own block (an SGI picture is
@@ -97,12 +112,12 @@ int decode(const std::vector<std::string>& args) {
   if (empty) return toolError("decode", source + ": the picture is empty (" + std::to_string(width) + " x " +
                                             std::to_string(height) + "); there is nothing to write");
   if (!ok) return toolError("decode", error);
-  std::printf("%s: %d x %d %s\n", out.c_str(), width, height, channels == 4 ? "RGBA" : "RGB");
+  std::fprintf(stderr, "%s: %d x %d %s\n", out == "-" ? "standard output" : out.c_str(), width, height,
+               channels == 4 ? "RGBA" : "RGB");
   return 0;
 }
 
-const ToolCommandRegistrar registrar({"decode", "SOURCE -o OUT.png",
-                                      "decode an image file or ARCHIVE:ENTRY with the demo's decoders into a PNG",
+const ToolCommandRegistrar registrar({"decode", "decode an image (a file or ARCHIVE:ENTRY) into a PNG", decodeParser,
                                       decode});
 
 }  // namespace

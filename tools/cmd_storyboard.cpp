@@ -8,6 +8,9 @@
 #include "tools/command.h"
 #include "art/text.h"
 #include "capture/capture.h"
+#include "capture/scene_runner.h"
+#include "tools/lib/frame_args.h"
+#include "tools/lib/outputs.h"
 #include "tools/lib/png.h"
 
 namespace {
@@ -38,31 +41,43 @@ std::vector<uint8_t> thumbnail(const CapturedFrame& f) {
   return out;
 }
 
-int storyboard(const std::vector<std::string>& args) {
-  std::string out;
+cli::Parser storyboardParser() {
+  cli::Parser p("kelvra-tool storyboard", "-o OUT.png [--every TIME] [--fps RATE] [--data FILE]",
+                "Capture the demo and lay out one frame every few seconds as a contact sheet, each labelled with "
+                "its time and scene.");
+  p.option("output", 'o', "OUT.png", "the PNG to write; - for standard output (required)")
+      .option("every", 0, "TIME", "demo time between frames, at least 0.5 s", "6")
+      .option("fps", 0, "RATE", "the capture rate: a whole number, 29.97, 59.94, 23.976 or N/M", "30")
+      .flag("force", 'f', "replace OUT.png if it exists");
+  declareData(p);
+  p.note("An existing OUT.png is never replaced without --force.");
+  return p;
+}
+
+int storyboard(const cli::Parser& p) {
+  const std::string out = p.value("output");
   double every = 6.0;
+  cli::Rational fps{30, 1};
   CaptureOptions options;
-  options.fps = 30;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool hasValue = i + 1 < args.size();
-    if (a == "-o" && hasValue) out = args[++i];
-    else if (a == "--every" && hasValue) every = std::atof(args[++i].c_str());
-    else if (a == "--fps" && hasValue) options.fps = std::atoi(args[++i].c_str());
-    else if (a == "--data" && hasValue) options.data = args[++i];
-    else return toolError("storyboard", "unexpected argument " + a);
-  }
-  if (out.empty()) return toolError("storyboard", "usage: kelvra-tool storyboard -o OUT.png [--every SECONDS]");
-  if (!(every >= 0.5) || options.fps < 1 || options.fps > 1000)
-    return toolError("storyboard", "--every wants at least 0.5 seconds and --fps 1 to 1000");
+  if (!p.time("every", cli::Zero::Refused, &every) || !p.rate("fps", &fps)) return cli::kUsage;
+  if (every < 0.5) return p.usageError("--every wants at least 0.5 seconds");
+  if (every > demoLengthSeconds())
+    return p.usageError("--every " + p.value("every") + " is longer than the demo (" + demoClock(demoLengthSeconds()) +
+                        ")");
+  options.fps = static_cast<int>(fps.num);
+  options.fpsDen = static_cast<int>(fps.den);
+  options.data = p.value("data");
+  if (!p.has("output")) return p.usageError("--output OUT.png is required");
+  if (int rc = checkOutputPath(p, out, {{".png"}, "PNG", true}, p.has("force")); rc != cli::kRun) return rc;
+  if (int rc = checkArchivePath(p, options.data); rc != cli::kRun) return rc;
 
   // The frames shown: the first one at or after each mid-interval time
   // (mid-interval frames show more than scene starts do). Only these are
   // drawn; the others just move the demo on.
   std::set<int64_t> picked;
   double next = every / 2;
-  for (int64_t n = 0; n < static_cast<int64_t>(200.0 * options.fps); ++n) {
-    if (static_cast<double>(n + 1) / options.fps >= next) {
+  for (int64_t n = 0; n < static_cast<int64_t>(200.0 * fps.value()); ++n) {
+    if (static_cast<double>(n + 1) * options.fpsDen / options.fps >= next) {
       picked.insert(n);
       next += every;
     }
@@ -71,10 +86,16 @@ int storyboard(const std::vector<std::string>& args) {
   options.fastForward = true;
   options.audio = false;
   std::vector<Shot> shots;
-  CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
-    if (!f.rgbBottomUp.empty()) shots.push_back({static_cast<double>(f.index + 1) / options.fps, f.scene, thumbnail(f)});
-    return true;
-  });
+  CaptureResult result;
+  {
+    // Standard output may carry the PNG; libraries must not talk there.
+    StdoutToStderr quiet;
+    result = runCapture(options, [&](const CapturedFrame& f) {
+      if (!f.rgbBottomUp.empty())
+        shots.push_back({static_cast<double>(f.index + 1) * options.fpsDen / options.fps, f.scene, thumbnail(f)});
+      return true;
+    });
+  }
   if (result.status != 0 || shots.empty()) return toolError("storyboard", "the demo did not play");
 
   const int rows = static_cast<int>((shots.size() + kColumns - 1) / kColumns);
@@ -103,12 +124,12 @@ int storyboard(const std::vector<std::string>& args) {
   }
   std::string error;
   if (!writePng(out, width, height, 3, sheet.data(), &error)) return toolError("storyboard", error);
-  std::fprintf(stderr, "%s: %zu frames, every %.1f s\n", out.c_str(), shots.size(), every);
+  std::fprintf(stderr, "%s: %zu frames, every %.1f s\n", out == "-" ? "standard output" : out.c_str(), shots.size(),
+               every);
   return 0;
 }
 
-ToolCommandRegistrar storyboardCommand({"storyboard", "-o OUT.png [--every SECONDS] [--fps N] [--data FILE]",
-                                        "a contact sheet of captured frames, labelled with time and scene",
-                                        storyboard});
+ToolCommandRegistrar storyboardCommand({"storyboard", "a contact sheet of captured frames, labelled with time and "
+                                        "scene", storyboardParser, storyboard});
 
 }  // namespace

@@ -5,14 +5,32 @@
 #include "assets/images.h"
 #include "platform/gl_recorder.h"
 #include "tools/command.h"
+#include "tools/lib/frame_args.h"
+#include "tools/lib/outputs.h"
 #include "capture/scene_runner.h"
 
 namespace {
 
-int trace(const std::vector<std::string>& args) {
+cli::Parser traceParser() {
+  cli::Parser p("kelvra-tool trace", "--scene SCENE --time T [-o FILE] [--data FILE]",
+                "Print the GL and GLU calls of one frame of a scene, one call per line: the scene is loaded and "
+                "started as the demo does, then its frame runs once with frame time T.");
+  declareSceneFrame(p, " (required)");
+  p.option("output", 'o', "FILE", "where the trace goes; - for standard output", "-")
+      .flag("force", 'f', "replace FILE if it exists");
+  declareData(p);
+  p.note("An existing FILE is never replaced without --force.");
+  return p;
+}
+
+int trace(const cli::Parser& p) {
   SceneFrameRequest request;
   std::string error;
-  if (!parseSceneFrameArgs(args, false, &request, &error)) return toolError("trace", error);
+  if (int rc = readSceneFrame(p, &request); rc != cli::kRun) return rc;
+  const std::string out = p.value("output");
+  if (int rc = checkOutputPath(p, out, {{".txt", ".trace"}, "a text trace", true}, p.has("force")); rc != cli::kRun)
+    return rc;
+  if (int rc = checkArchivePath(p, request.dataFile); rc != cli::kRun) return rc;
 
   std::vector<GlCall> calls;
   {
@@ -36,16 +54,13 @@ int trace(const std::vector<std::string>& args) {
     runSceneFrame(request);
     calls = recorder.calls();
   }
-  for (const GlCall& call : calls) {
-    std::fputs(call.text.c_str(), stdout);
-    std::fputc('\n', stdout);
-  }
   closeHeadlessWindow();
-  return std::fflush(stdout) == 0 ? 0 : toolError("trace", "cannot write the trace");
+  std::string text;
+  for (const GlCall& call : calls) text += call.text + "\n";
+  if (!writeOutput(out, std::vector<uint8_t>(text.begin(), text.end()), &error)) return toolError("trace", error);
+  return 0;
 }
 
-ToolCommandRegistrar traceCommand({"trace", "--scene N --time T [--data FILE]",
-                                   "print the GL calls of one frame of scene N (0-5) run with frame time T",
-                                   trace});
+ToolCommandRegistrar traceCommand({"trace", "print the GL calls of one frame of one scene", traceParser, trace});
 
 }  // namespace

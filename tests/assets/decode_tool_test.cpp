@@ -133,7 +133,7 @@ TEST(DecodeTool, FailuresAreOneLineWithTheReason) {
     EXPECT_NE(d.run.err.find(c.reason), std::string::npos) << d.run.err;
     EXPECT_EQ(std::count(d.run.err.begin(), d.run.err.end(), '\n'), 1) << d.run.err;
   }
-  EXPECT_EQ(runCommand(std::string(KELVRA_TOOL) + " decode").status, 1);
+  EXPECT_EQ(runCommand(std::string(KELVRA_TOOL) + " decode").status, 2);  // a usage error
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ TEST(CaptureTest, TheWavIsTheMusicUpToTheLastFramesShare) {
   const std::vector<int16_t> song = demoMusicSamples(132300);
   ASSERT_EQ(song.size(), 2u * 132300) << "the archive's music did not decode";
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.fps);
     TempDir t;
     RunResult r = capture(t.path(), std::string("--fps ") + c.fps + " --end " + c.end + " --frames out");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -151,7 +152,7 @@ TEST(CaptureTest, TheWavIsTheMusicUpToTheLastFramesShare) {
     EXPECT_EQ(firstDifference, song.size()) << c.fps << " fps: differs from the song at sample " << firstDifference / 2;
     size_t pngs = 0;
     for (const auto& e : fs::directory_iterator(t.file("out"))) pngs += e.path().extension() == ".png";
-    EXPECT_EQ(pngs, static_cast<size_t>(c.frames)) << c.fps;
+    EXPECT_EQ(pngs, static_cast<size_t>(c.frames));
   }
 }
 
@@ -348,7 +349,8 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   EXPECT_NE(probe.out.find("height=600"), std::string::npos);
   EXPECT_NE(probe.out.find("r_frame_rate=60/1"), std::string::npos) << probe.out;
   EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
-  EXPECT_FALSE(fs::exists(t.file("out.mp4.video.mkv")));
+  // Only the video is left: the intermediate files are gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
 }
 
 // At a bigger size the picture is drawn there, 4:3 between black bars, and
@@ -490,7 +492,22 @@ TEST(CaptureTest, SizeAndCodecChoicesAreChecked) {
   }
 }
 
-TEST(CaptureTest, CtrlCLeavesAPlayableFile) {
+TEST(CaptureTest, ABroadcastRateIsKeptExactInTheVideo) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  RunResult r = capture(t.path(), "--fps 29.97 --end 1 -o out.mp4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("30 frames at 30000/1001 fps"), std::string::npos) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,nb_frames "
+                               "-of default=noprint_wrappers=1 out.mp4",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("r_frame_rate=30000/1001"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("nb_frames=30"), std::string::npos) << probe.out;
+}
+
+TEST(CaptureTest, CtrlCLeavesAPlayableFileAndSaysHowMuchItHolds) {
   if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
     GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
@@ -498,7 +515,14 @@ TEST(CaptureTest, CtrlCLeavesAPlayableFile) {
                                     "sleep 4\nkill -INT $pid\nwait $pid\necho status=$?\n");
   RunResult r = runCommand("sh interrupt.sh " + kTool + " " + demoArchive(), t.path(), {}, 300);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("status=0"), std::string::npos) << r.out << readFile(t.file("log")).size();
+  // Interrupted is not success: 128 + SIGINT, and the summary says so.
+  EXPECT_NE(r.out.find("status=130"), std::string::npos) << r.out;
+  const std::vector<uint8_t> log = readFile(t.file("log"));
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("interrupted: "), std::string::npos) << text;
+  EXPECT_NE(text.find(" of the demo's 2:41."), std::string::npos) << text;
+  // interrupt.sh, log and the video; no intermediate files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 3);
   RunResult probe = runCommand("ffprobe -v error -show_entries format=duration -show_entries stream=codec_type "
                                "-of default=noprint_wrappers=1 out.mp4",
                                t.path());

@@ -68,7 +68,7 @@ TEST(CheckTest, EachProblemIsNamedByItsPath) {
     const char* what;
     std::function<void(std::vector<PackFile>&)> damage;
     int status;
-    std::string line;  // expected on standard output
+    std::string line;  // expected on standard error
   };
   const Case cases[] = {
       {"a missing image", [](auto& f) { drop(f, "textures/tembrik/segundos.pcx"); }, 1,
@@ -110,10 +110,12 @@ TEST(CheckTest, EachProblemIsNamedByItsPath) {
     std::vector<PackFile> files = tinyArchive();
     c.damage(files);
     RunResult r = checkFiles(t, files);
-    EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
-    // One problem, one line.
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    // One problem, one line, then the verdict with its counts spelled right.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find(c.status ? "(1 error, no warnings)" : "(1 warning)"), std::string::npos) << r.err;
   }
 }
 
@@ -121,20 +123,22 @@ TEST(CheckTest, NotAnArchiveOrNoFileIsAnError) {
   TempDir t;
   writeFile(t.file("junk.dat"), std::string("KCAP and then some bytes"));
   std::filesystem::create_directories(t.file("folder.dat"));
-  struct Case {
-    const char* file;
-    const char* says;
+  // One line each on standard error, naming the file once, with the cause.
+  const struct {
+    std::string args, line;
   } cases[] = {
-      {"junk.dat", "error: junk.dat: not an archive: magic \"KCAP\", expected \"PACK\""},
-      {"absent.dat", "error: absent.dat: No such file or directory"},
-      {"folder.dat", "error: folder.dat: is a directory"},
+      {"junk.dat", "kelvra-tool check: junk.dat: not an archive: magic \"KCAP\", expected \"PACK\""},
+      {"absent.dat", "kelvra-tool check: absent.dat: No such file or directory"},
+      {"folder.dat", "kelvra-tool check: folder.dat: is a directory"},
+      {"", "kelvra-tool check: data.dat: No such file or directory"},
   };
   for (const auto& c : cases) {
-    RunResult r = runCommand(kTool + " check " + c.file, t.path());
-    EXPECT_EQ(r.status, 1) << c.file;
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    RunResult r = runCommand(kTool + " check " + c.args, t.path());
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
-  EXPECT_EQ(runCommand(kTool + " check", t.path()).status, 1);
 }
 
 // Oddities the demo's reader passes over leave the archive playable: check
@@ -170,10 +174,10 @@ TEST(CheckTest, WhatTheDemosReaderPassesOverIsAWarning) {
     EXPECT_EQ(openArchive(), 0);  // the demo plays it
     archiveFileName = "data.dat";
     RunResult r = runCommand(kTool + " check odd.dat", t.path());
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("warning: odd.dat: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("odd.dat: playable (1 warnings)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: odd.dat: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("odd.dat: playable (1 warning)"), std::string::npos) << r.err;
   }
 }
 
@@ -184,8 +188,8 @@ TEST(CheckTest, MkdataArchiveIsPlayableCompleteAndReproducible) {
   RunResult made = runCommand(kTool + " mkdata -o data.dat", t.path());
   ASSERT_EQ(made.status, 0) << made.err;
   RunResult r = runCommand(kTool + " check data.dat", t.path());
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("data.dat: playable (0 warnings)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "data.dat: playable (no warnings)\n");
 
   std::vector<PackEntryInfo> entries;
   std::string error;

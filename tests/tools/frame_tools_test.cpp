@@ -46,29 +46,31 @@ class FrameToolsTest : public ::testing::Test {
 TEST_F(FrameToolsTest, BadArgumentsAndArchivesAreReportedOnStandardError) {
   writeFile(dir_.file("junk.dat"), std::string("not an archive at all"));
   struct Case {
-    std::string args, message;
+    std::string args;
+    int status;  // 2: the command line; 1: the files it names
+    std::string message;
   };
   const Case cases[] = {
-      {"trace", "--scene N is required"},
-      {"trace --scene 0", "--time T is required"},
-      {"trace --scene 6 --time 1", "scene number from 0 to 5, not '6'"},
-      {"trace --scene -1 --time 1", "scene number from 0 to 5, not '-1'"},
-      {"trace --scene 01 --time 1", "scene number from 0 to 5, not '01'"},
-      {"trace --scene 0 --time soon", "--time wants a number of seconds, not 'soon'"},
-      {"trace --scene 0 --time nan", "not 'nan'"},
-      {"trace --scene 0 --time 1e99", "not '1e99'"},
-      {"trace --scene 0 --time 1 --frames 3", "unexpected argument --frames"},
-      {"trace --scene 0 --time 1 -o x.png", "unexpected argument -o"},
-      {"trace --scene 0 --time 1 --data missing.dat", "cannot open missing.dat"},
-      {"trace --scene 0 --time 1 --data junk.dat", "junk.dat is not an archive"},
-      {"render --scene 0 --time 1", "-o FILE is required"},
-      {"render --scene 9 --time 1 -o x.png", "scene number from 0 to 5"},
-      {"render --scene 0 --time 1 -o x.png --data missing.dat", "cannot open missing.dat"},
-      {"render --scene 0 --time 1 -o no/such/folder/x.png", "no/such/folder/x.png"},
+      {"trace", 2, "--scene SCENE is required"},
+      {"trace --scene 0", 2, "--time T is required"},
+      {"trace --scene 6 --time 1", 2, "'6' is not a scene (0 to 5, or title, garden"},
+      {"trace --scene -1 --time 1", 2, "'-1' is not a scene"},
+      {"trace --scene 01 --time 1", 2, "'01' is not a scene"},
+      {"trace --scene 0 --time soon", 2, "--time: 'soon' is not a time"},
+      {"trace --scene 0 --time nan", 2, "'nan' is not a time"},
+      {"trace --scene 0 --time 1e99", 2, "'1e99' is not a time"},
+      {"trace --scene 0 --time 1 --frames 3", 2, "unknown option --frames"},
+      {"trace --scene 0 --time 1 -o x.png", 2, "'x.png': this command writes a text trace"},
+      {"trace --scene 0 --time 1 --data missing.dat", 1, "missing.dat: No such file or directory"},
+      {"trace --scene 0 --time 1 --data junk.dat", 1, "junk.dat: not an archive"},
+      {"render --scene 0 --time 1", 2, "--output OUT.png is required"},
+      {"render --scene 9 --time 1 -o x.png", 2, "'9' is not a scene"},
+      {"render --scene 0 --time 1 -o x.png --data missing.dat", 1, "missing.dat: No such file or directory"},
+      {"render --scene 0 --time 1 -o no/such/folder/x.png", 1, "no/such/folder/x.png"},
   };
   for (const Case& c : cases) {
     RunResult r = tool(c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }

@@ -30,19 +30,23 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
   if (fd < 0) return *error = "cannot write " + path + ": " + std::strerror(errno), false;
   size_t done = 0;
+  int cause = 0;
   while (done < bytes.size()) {
     ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) break;
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      cause = w < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<size_t>(w);
   }
-  bool ok = done == bytes.size();
-  int cause = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) ok = false, cause = errno;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, cause = errno;
+  if (close(fd) != 0 && !cause) cause = errno;
+  if (!cause && std::rename(tmp.c_str(), path.c_str()) != 0) cause = errno;
+  const bool ok = cause == 0;
   if (!ok) {
+    // The temporary is ours alone: it goes, and its name is never shown.
     unlink(tmp.c_str());
-    // The temporary name is ours, never the user's: the message names the file.
-    *error = "cannot write " + path + ": " + std::strerror(cause ? cause : EIO);
+    *error = "cannot write " + path + ": " + std::strerror(cause);
   }
   return ok;
 }
