@@ -14,7 +14,7 @@ fi
 
 capture() {
   echo "$1: capturing the demo to a video instead (about as long as the demo itself)."
-  build/tools/kelvra-tool capture -o kelvra.mp4
+  build/tools/kelvra-tool capture --force -o kelvra.mp4
   echo "The demo is in $(pwd)/kelvra.mp4"
 }
 
