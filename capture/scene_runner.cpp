@@ -12,6 +12,7 @@
 #include "platform/win.h"
 #include "scenes/scene_table.h"
 #include "shell/demo.h"
+#include "shell/options.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
 
@@ -23,6 +24,25 @@ bool openHeadlessWindow(std::string* error) {
   if (createDemoWindow(kDemoWindowed, "Kelvra") < 0) {
     destroyDemoWindow();
     return *error = "cannot create an 800x600 OpenGL window", false;
+  }
+  return true;
+}
+
+bool openHeadlessWindowSized(int width, int height, std::string* error) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || !*driver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  installShellServices();
+  // A window of exactly that size, drawn at its full size: never drawn small
+  // and scaled up, whatever the renderer.
+  const DemoOptions before = demoOptions;
+  demoOptions.screen = DemoOptions::Screen::Window;
+  demoOptions.windowWidth = width, demoOptions.windowHeight = height;
+  demoOptions.renderSize = DemoOptions::RenderSize::Native;
+  const bool ok = createDemoWindowAs(kDemoWindowed, "Kelvra", WindowKind::Resizable) == 0;
+  demoOptions = before;
+  if (!ok) {
+    destroyDemoWindow();
+    return *error = "cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " OpenGL window", false;
   }
   return true;
 }

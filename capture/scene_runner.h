@@ -17,6 +17,9 @@ struct SceneFrameRequest {
 // The demo's 800x600 window and GL context, with no display needed: SDL's
 // offscreen driver unless SDL_VIDEODRIVER names another one.
 bool openHeadlessWindow(std::string* error);
+// The same, drawing into a width x height drawable through the screen map:
+// the 800x600 picture 4:3 and centred between black bars, at full size.
+bool openHeadlessWindowSized(int width, int height, std::string* error);
 void closeHeadlessWindow();
 
 // Opens the archive, writes the scene table, runs all six load callbacks in

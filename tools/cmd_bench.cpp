@@ -41,10 +41,12 @@ void loadAll() {
 }
 
 cli::Parser benchParser() {
-  cli::Parser p("kelvra-tool bench", "[--frames N] [--data FILE]",
+  cli::Parser p("kelvra-tool bench", "[--frames N] [--size WxH] [--data FILE]",
                 "Time each scene's frames offscreen, each sampled frame beside a replay of its own GL calls straight into the "
                 "driver. The table goes to standard output.");
-  p.option("frames", 0, "N", "frames played per scene, 2 to 100000", "240");
+  p.option("frames", 0, "N", "frames played per scene, 2 to 100000", "240")
+      .option("size", 0, "WxH", "also time every scene drawn at this size, 4:3 between black bars, in two more "
+                                "columns (16x16 to 8192x8192; default: 800x600 only)");
   declareData(p);
   return p;
 }
@@ -53,6 +55,12 @@ int bench(const cli::Parser& p) {
   int64_t framesValue = 240;
   if (!p.integer("frames", 2, 100000, &framesValue)) return cli::kUsage;
   const int frames = static_cast<int>(framesValue);
+  int width = 0, height = 0;
+  if (p.has("size")) {
+    if (!p.size("size", &width, &height)) return cli::kUsage;
+    if (width < 16 || height < 16 || width > 8192 || height > 8192)
+      return p.usageError("--size wants 16x16 to 8192x8192");
+  }
   const std::string data = p.value("data");
   if (int rc = checkArchivePath(p, data); rc != cli::kRun) return rc;
   const int every = std::max(1, frames / 40);  // frames kept for the floor
@@ -99,16 +107,41 @@ int bench(const cli::Parser& p) {
   }
   closeHeadlessWindow();
 
+  // The same frames drawn at the other size, timed on their own: the replay
+  // floor is the 800 x 600 one above.
+  std::vector<FrameBench> sized;
+  if (width > 0) {
+    if (!openHeadlessWindowSized(width, height, &error)) return toolError("bench", error);
+    const std::vector<std::vector<ReplayCall>> none(static_cast<size_t>(frames));
+    resetSharedState();
+    loadAll();
+    for (int s = 0; s < kSceneCount; ++s) {
+      if (s > 0) sceneTable[s - 1].release();
+      sceneTable[s].start();
+      const float step = sceneTable[s].durationSeconds / static_cast<float>(frames);
+      sized.push_back(benchFrames(
+          frames, [&] { sceneTable[s].frame(step); }, none, [] { platform().swapBuffers(demoDC); }));
+    }
+    closeHeadlessWindow();
+  }
+
   double worstFps = 1e18, worstRatio = 0;
   quiet.reset();
   std::FILE* out = stdout;
-  std::fprintf(out, "%-10s %10s %9s %10s %7s %7s\n", "scene", "ms/frame", "fps", "floor ms", "ratio", "IQR");
+  const std::string at = width > 0 ? " " + std::to_string(width) + "x" + std::to_string(height) : "";
+  std::fprintf(out, "%-10s %10s %9s %10s %7s %7s", "scene", "ms/frame", "fps", "floor ms", "ratio", "IQR");
+  if (width > 0) std::fprintf(out, " %s %s", ("ms" + at).c_str(), ("fps" + at).c_str());
+  std::fprintf(out, "\n");
   for (int s = 0; s < kSceneCount; ++s) {
     const FrameBench& r = rows[s];
     worstFps = std::min(worstFps, r.fps);
     worstRatio = std::max(worstRatio, r.ratio);
-    std::fprintf(out, "%-10s %10.3f %9.0f %10.3f %7.2f %7.2f\n", sceneName(s), r.msPerFrame, r.fps, r.floorMs, r.ratio,
+    std::fprintf(out, "%-10s %10.3f %9.0f %10.3f %7.2f %7.2f", sceneName(s), r.msPerFrame, r.fps, r.floorMs, r.ratio,
                  r.ratioIqr);
+    if (width > 0)
+      std::fprintf(out, " %*.3f %*.0f", static_cast<int>(("ms" + at).size()), sized[s].msPerFrame,
+                   static_cast<int>(("fps" + at).size()), sized[s].fps);
+    std::fprintf(out, "\n");
   }
   std::fprintf(out, "worst scene fps: %.0f\n", worstFps);
   std::fprintf(out, "worst scene / floor: %.2f\n", worstRatio);

@@ -15,19 +15,32 @@
 namespace {
 
 TEST(BenchTest, PrintsARowPerSceneAndTheTwoSummaryLines) {
-  TempDir t;
-  RunResult r = runCommand(std::string(KELVRA_TOOL) + " bench --frames 4 --data " + demoArchive(), t.path(), {}, 600);
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> lines;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 9u) << r.out;  // heading, six scenes, two summary lines
-  const char* scenes[] = {"title", "garden", "comic", "flare", "greetings", "ending"};
-  for (int s = 0; s < 6; ++s)
-    EXPECT_TRUE(std::regex_match(lines[1 + s], std::regex(std::string(scenes[s]) + " +([0-9.]+ +){4}[0-9.]+")))
-        << lines[1 + s];
-  EXPECT_TRUE(std::regex_match(lines[7], std::regex("worst scene fps: [0-9]+"))) << lines[7];
-  EXPECT_TRUE(std::regex_match(lines[8], std::regex("worst scene / floor: [0-9]+\\.[0-9]{2}"))) << lines[8];
+  // With --size, two more columns: each scene's frame time and fps drawn at
+  // that size; the summary lines stay the 800 x 600 ones.
+  const struct {
+    const char* args;
+    int numbers;  // per scene row
+    const char* heading;
+  } cases[] = {{"", 5, "IQR"}, {" --size 320x240", 7, "fps 320x240"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir t;
+    RunResult r = runCommand(std::string(KELVRA_TOOL) + " bench --frames 4 --data " + demoArchive() + c.args, t.path(),
+                             {}, 600);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 9u) << r.out;  // heading, six scenes, two summary lines
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex(std::string(c.heading) + "$"))) << lines[0];
+    const char* scenes[] = {"title", "garden", "comic", "flare", "greetings", "ending"};
+    for (int s = 0; s < 6; ++s)
+      EXPECT_TRUE(std::regex_match(lines[1 + s], std::regex(std::string(scenes[s]) + " +([0-9.]+ +){" +
+                                                            std::to_string(c.numbers - 1) + "}[0-9.]+")))
+          << lines[1 + s];
+    EXPECT_TRUE(std::regex_match(lines[7], std::regex("worst scene fps: [0-9]+"))) << lines[7];
+    EXPECT_TRUE(std::regex_match(lines[8], std::regex("worst scene / floor: [0-9]+\\.[0-9]{2}"))) << lines[8];
+  }
 }
 
 // A scene whose frames alternate between one quad and hundreds of blended

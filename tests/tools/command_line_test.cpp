@@ -153,6 +153,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAtOnceWithNothingDone) {
       {"capture -o a.mp4 --pick 3", "--pick goes with --frames DIR"},
       {"bench --frames 1", "'1' is outside 2 to 100000"},
       {"bench --frames 0x10", "'0x10' is not a whole number"},
+      {"bench --size 12x3", "--size wants 16x16 to 8192x8192"},
       {"bench --frames 10.5", "'10.5' is not a whole number"},
   };
   const std::set<std::string> before = listing(dir_.path());
