@@ -106,8 +106,8 @@ int loadPcx(const char* path, int fromArchive) {
   if (!indices) return kImageOutOfMemory;
   // Standard files pad each line to bytes-per-line; the demo's own have none
   // (the field equals the width), and a smaller value is taken as none. A
-  // stream too short for its padded lines is read as the unpadded lines the
-  // specification's decoder reads.
+  // stream too short for its padded lines is read as unpadded lines, as the
+  // demo's original decoder read every file.
   const uint32_t bytesPerLine = le16(header + 66);
   const bool padded = bytesPerLine > width && decodeRuns(stream, streamEnd, indices, width, bytesPerLine, height);
   if (!padded && !decodeRuns(stream, streamEnd, indices, width, width, height)) {
