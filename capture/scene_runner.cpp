@@ -16,9 +16,16 @@
 #include "shell/sequencer.h"
 #include "shell/window.h"
 
-bool openHeadlessWindow(std::string* error) {
+namespace {
+// SDL's offscreen driver unless the caller chose one.
+void useOffscreenUnlessChosen() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!driver || !*driver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+}  // namespace
+
+bool openHeadlessWindow(std::string* error) {
+  useOffscreenUnlessChosen();
   // Windowed 800x600 with a 16-bit depth buffer: the demo's own fallback.
   installShellServices();
   if (createDemoWindow(kDemoWindowed, "Kelvra") < 0) {
@@ -29,8 +36,7 @@ bool openHeadlessWindow(std::string* error) {
 }
 
 bool openHeadlessWindowSized(int width, int height, std::string* error) {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (!driver || !*driver) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  useOffscreenUnlessChosen();
   installShellServices();
   // A window of exactly that size, drawn at its full size: never drawn small
   // and scaled up, whatever the renderer.

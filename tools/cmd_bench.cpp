@@ -94,35 +94,32 @@ int bench(const cli::Parser& p) {
     }
   }
 
-  // Pass 2: the same frames for real, each sampled one after its replay.
-  std::vector<FrameBench> rows;
-  resetSharedState();
-  loadAll();
-  for (int s = 0; s < kSceneCount; ++s) {
-    if (s > 0) sceneTable[s - 1].release();
-    sceneTable[s].start();
-    const float step = sceneTable[s].durationSeconds / static_cast<float>(frames);
-    rows.push_back(benchFrames(
-        frames, [&] { sceneTable[s].frame(step); }, sampled[s], [] { platform().swapBuffers(demoDC); }));
-  }
-  closeHeadlessWindow();
-
-  // The same frames drawn at the other size, timed on their own: the replay
-  // floor is the 800 x 600 one above.
-  std::vector<FrameBench> sized;
-  if (width > 0) {
-    if (!openHeadlessWindowSized(width, height, &error)) return toolError("bench", error);
-    const std::vector<std::vector<ReplayCall>> none(static_cast<size_t>(frames));
+  // Every scene loaded afresh and played for real, each frame timed; frames
+  // with calls in `replays` are timed beside their replay.
+  auto timeEveryScene = [&](const std::vector<std::vector<std::vector<ReplayCall>>>& replays) {
+    std::vector<FrameBench> timed;
     resetSharedState();
     loadAll();
     for (int s = 0; s < kSceneCount; ++s) {
       if (s > 0) sceneTable[s - 1].release();
       sceneTable[s].start();
       const float step = sceneTable[s].durationSeconds / static_cast<float>(frames);
-      sized.push_back(benchFrames(
-          frames, [&] { sceneTable[s].frame(step); }, none, [] { platform().swapBuffers(demoDC); }));
+      timed.push_back(benchFrames(
+          frames, [&] { sceneTable[s].frame(step); }, replays[s], [] { platform().swapBuffers(demoDC); }));
     }
     closeHeadlessWindow();
+    return timed;
+  };
+
+  // Pass 2: the same frames for real, each sampled one after its replay.
+  const std::vector<FrameBench> rows = timeEveryScene(sampled);
+
+  // The same frames drawn at the other size, timed on their own: the replay
+  // floor is the 800 x 600 one above.
+  std::vector<FrameBench> sized;
+  if (width > 0) {
+    if (!openHeadlessWindowSized(width, height, &error)) return toolError("bench", error);
+    sized = timeEveryScene(std::vector<std::vector<std::vector<ReplayCall>>>(kSceneCount));
   }
 
   double worstFps = 1e18, worstRatio = 0;
