@@ -65,6 +65,7 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   demoOptions.renderSize = DemoOptions::RenderSize::Native;
   vt.setRateDenominator(options.fpsDen);
   if (options.width > 0 && options.height > 0) vt.setDrawableSize(options.width, options.height);
+  vt.setReadBackRgba(options.rgba);
   vt.prepareFrame();
   setPlatform(&vt);
   setAudioLibrary(&audio);

@@ -31,12 +31,16 @@ struct CaptureOptions {
   bool fastForward = false;
   // false: the music is checked but not decoded; the result has no audio.
   bool audio = true;
+  // Frames read back as RGBA rather than RGB (see CapturedFrame::channels).
+  bool rgba = false;
 };
 
 struct CapturedFrame {
   int64_t index;
   int width, height;
-  const std::vector<uint8_t>& rgbBottomUp;  // as GL reads it; empty when not read back
+  // RGB rows (RGBA with CaptureOptions::rgba), as GL reads them; empty when
+  // not read back.
+  const std::vector<uint8_t>& rgbBottomUp;
   // The same buffer, for a callback that keeps the pixels: it may swap in a
   // buffer of any size (rgbBottomUp then refers to that one).
   std::vector<uint8_t>* pixels;

@@ -65,7 +65,8 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
   const bool read = !readBack_ || readBack_(frames_);
   if (read) {
     // Every byte is read over, so a buffer of the right size is reused as is.
-    pixels_.resize(static_cast<size_t>(width_) * height_ * 3);
+    pixels_.resize(static_cast<size_t>(width_) * height_ * channels_);
+    const GLenum layout = channels_ == 4 ? GL_RGBA : GL_RGB;
     qgl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (drawableW_ > 0) {
       // The whole drawable, bars and all (the shell painted them before the
@@ -73,10 +74,10 @@ bool VirtualTimePlatform::swapBuffers(HDC dc) {
       // drawable's corner.
       const ScreenMap placed = screenMap();
       setScreenMap({placed.drawableW, placed.drawableH, 0, 0, kPictureWidth, kPictureHeight});
-      qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+      qgl.glReadPixels(0, 0, width_, height_, layout, GL_UNSIGNED_BYTE, pixels_.data());
       setScreenMap(placed);
     } else {
-      qgl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+      qgl.glReadPixels(0, 0, width_, height_, layout, GL_UNSIGNED_BYTE, pixels_.data());
     }
   }
   const Clock::time_point t1 = Clock::now();

@@ -17,8 +17,9 @@
 
 class VirtualTimePlatform : public ForwardingPlatform {
  public:
-  // Called with each finished frame: its index and its RGB rows, bottom row
-  // first as GL reads them (empty without read-back).
+  // Called with each finished frame: its index and its RGB rows (RGBA with
+  // setReadBackRgba), bottom row first as GL reads them (empty without
+  // read-back).
   // The sink may swap the buffer for another (of any size) to keep the
   // pixels without a copy.
   using FrameSink = std::function<void(int64_t frame, int width, int height, std::vector<uint8_t>& rgb)>;
@@ -35,6 +36,9 @@ class VirtualTimePlatform : public ForwardingPlatform {
   // for: the picture is placed by the screen map (4:3, centred, black bars),
   // and read-back takes the whole drawable. Call before the demo starts.
   void setDrawableSize(int width, int height);
+  // Reads four bytes a pixel, RGBA (the alpha means nothing), instead of RGB:
+  // the driver's own layout, and the one the encoder's conversion wants.
+  void setReadBackRgba(bool rgba) { channels_ = rgba ? 4 : 3; }
 
   // Puts the table the next frame runs on into `qgl`; the caller does this
   // once before the demo starts. The destructor restores the drawing table.
@@ -77,6 +81,7 @@ class VirtualTimePlatform : public ForwardingPlatform {
   HWND window_ = nullptr;
   int width_ = 0, height_ = 0;
   int drawableW_ = 0, drawableH_ = 0;  // 0: the window's own size
+  int channels_ = 3;
   volatile std::sig_atomic_t stop_ = 0;
   bool stopDelivered_ = false;
   std::vector<uint8_t> pixels_, none_;

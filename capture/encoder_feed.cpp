@@ -8,7 +8,8 @@
 #include <chrono>
 #include <cstring>
 
-EncoderFeed::EncoderFeed(int fd, size_t depth) : fd_(fd), depth_(depth < 1 ? 1 : depth) {
+EncoderFeed::EncoderFeed(int fd, size_t depth, Convert convert)
+    : fd_(fd), depth_(depth < 1 ? 1 : depth), convert_(std::move(convert)) {
 #ifdef F_SETPIPE_SZ
   // 1 MiB is the unprivileged ceiling; a refusal only costs more writes.
   fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
@@ -85,11 +86,20 @@ void EncoderFeed::run() {
       frame = std::move(queue_.front());
       queue_.pop_front();
     }
-    const Clock::time_point start = Clock::now();
-    size_t done = 0;
+    Clock::time_point start = Clock::now();
+    double converting = 0;
+    const std::vector<uint8_t>* bytes = &frame;
     std::string error;
-    while (done < frame.size()) {
-      ssize_t n = write(fd_, frame.data() + done, frame.size() - done);
+    if (convert_) {
+      if (!convert_(frame, converted_)) error = "a frame could not be converted for the encoder";
+      bytes = &converted_;
+      const Clock::time_point converted = Clock::now();
+      converting = std::chrono::duration<double>(converted - start).count();
+      start = converted;
+    }
+    size_t done = 0;
+    while (error.empty() && done < bytes->size()) {
+      ssize_t n = write(fd_, bytes->data() + done, bytes->size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         error = std::string("the encoder stopped taking frames: ") + std::strerror(n < 0 ? errno : EPIPE);
@@ -101,6 +111,7 @@ void EncoderFeed::run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       writeSeconds_ += took;
+      convertSeconds_ += converting;
       if (!error.empty()) {
         failed_ = true;
         error_ = error;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,9 +15,15 @@
 
 class EncoderFeed {
  public:
+  // Turns a queued frame into the bytes written for it, on the feeding
+  // thread: work taken off the drawing thread. false: the frame cannot be
+  // converted, and the feed stops as on a write failure.
+  using Convert = std::function<bool(const std::vector<uint8_t>& frame, std::vector<uint8_t>& out)>;
+
   // Writes to fd (not closed here) through a queue of `depth` frames. The
   // pipe is widened where the kernel allows, so a frame goes in few writes.
-  EncoderFeed(int fd, size_t depth = 4);
+  // With `convert`, each frame is written as what it makes of it.
+  EncoderFeed(int fd, size_t depth = 4, Convert convert = nullptr);
   ~EncoderFeed();
   EncoderFeed(const EncoderFeed&) = delete;
   EncoderFeed& operator=(const EncoderFeed&) = delete;
@@ -36,6 +43,8 @@ class EncoderFeed {
   // being slower than the demo), and the writer's seconds blocked in write.
   double waitSeconds() const { return waitSeconds_; }
   double writeSeconds() const { return writeSeconds_; }
+  // The feeding thread's seconds in `convert`.
+  double convertSeconds() const { return convertSeconds_; }
 
  private:
   void run();
@@ -48,6 +57,8 @@ class EncoderFeed {
   std::vector<std::vector<uint8_t>> spare_;  // written buffers for reuse
   bool closing_ = false, failed_ = false;
   std::string error_;
-  double waitSeconds_ = 0, writeSeconds_ = 0;
+  double waitSeconds_ = 0, writeSeconds_ = 0, convertSeconds_ = 0;
+  Convert convert_;
+  std::vector<uint8_t> converted_;  // the feeding thread's own
   std::thread writer_;
 };

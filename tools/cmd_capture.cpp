@@ -22,6 +22,7 @@
 #include "capture/encoder_feed.h"
 #include "cli/values.h"
 #include "capture/process.h"
+#include "capture/yuv420.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +199,10 @@ int capture(const cli::Parser& p) {
   // file. The default is H.264 at CRF 18 (visually lossless for this
   // material) with the veryfast preset, which keeps up with the drawing on
   // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
+  // For H.264 the frames are read back as RGBA and turned into 4:2:0 on the
+  // video's feeding thread (BT.601, studio range, tagged as such): ffmpeg's
+  // own conversion was a fifth of the encoder's time, on one thread, and the
+  // pipe then carries half the bytes of RGB.
   // ffmpeg writes under a scratch name, renamed to the output once complete:
   // a failed capture leaves neither a broken file nor an older one damaged.
   const std::string partial = video ? partialName(out) : "";
@@ -206,25 +211,36 @@ int capture(const cli::Parser& p) {
   const std::string videoSize = options.width > 0
                                     ? std::to_string(options.width) + "x" + std::to_string(options.height)
                                     : std::string("800x600");
+  options.rgba = video && !lossless;
   if (video) {
     std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      // Raw inputs need no probing; probing one pipe while the
                                      // other fills would stall both ends.
                                      "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
-                                     "-pixel_format", "rgb24", "-video_size", videoSize, "-framerate",
-                                     fps.text(), "-i", "pipe:0", "-probesize", "32",
+                                     "-pixel_format", lossless ? "rgb24" : "yuv420p", "-video_size", videoSize,
+                                     "-framerate", fps.text(), "-i", "pipe:0", "-probesize", "32",
                                      "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
-                                     "pipe:3", "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
+                                     "pipe:3", "-map", "0:v", "-map", "1:a"};
     const std::vector<std::string> codec =
-        lossless ? std::vector<std::string>{"-c:v", "ffv1", "-level", "3", "-slices", "4", "-slicecrc", "1",
-                                            "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"}
+        lossless ? std::vector<std::string>{"-vf", "vflip", "-c:v", "ffv1", "-level", "3", "-slices", "4",
+                                            "-slicecrc", "1", "-pix_fmt", "bgr0", "-c:a", "flac", "-f",
+                                            "matroska"}
                  : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-crf",
-                                            std::to_string(crf), "-pix_fmt", "yuv420p", "-c:a",
-                                            "aac", "-b:a", "192k", "-movflags", "+faststart"};
+                                            std::to_string(crf), "-colorspace", "smpte170m", "-color_range",
+                                            "tv", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"};
     argv.insert(argv.end(), codec.begin(), codec.end());
     argv.push_back(safeArgument(partial));
     if (!spawnWithPipe(argv, &encoder, &error, true)) return toolError("capture", error);
-    feed = std::make_unique<EncoderFeed>(fileno(encoder.in));
+    EncoderFeed::Convert toYuv;
+    if (!lossless) {
+      const int w = options.width > 0 ? options.width : 800, h = options.height > 0 ? options.height : 600;
+      toYuv = [w, h](const std::vector<uint8_t>& rgba, std::vector<uint8_t>& out) {
+        if (rgba.size() != static_cast<size_t>(w) * h * 4) return false;
+        rgbaBottomUpToYuv420(rgba.data(), w, h, out);
+        return true;
+      };
+    }
+    feed = std::make_unique<EncoderFeed>(fileno(encoder.in), 4, toYuv);
     // The sound runs ahead of the pictures by the encoder's delay; a deep
     // queue keeps the demo from ever waiting on it.
     soundFeed = std::make_unique<EncoderFeed>(fileno(encoder.extra), 1024);
@@ -314,9 +330,11 @@ int capture(const cli::Parser& p) {
     line("swap", result.swapSeconds, "");
     if (video) {
       line("waiting for encoder", feed->waitSeconds(), "  part of hand-off");
+      if (!lossless) line("conversion to 4:2:0", feed->convertSeconds(), "  on the feeding thread");
       line("pipe writes", feed->writeSeconds(), "  on the feeding thread");
       line("encoder finishing", encoderTail, "  after the last frame");
-      line("encoder CPU", encoderCpu, "  conversion and compression, beside the drawing");
+      line("encoder CPU", encoderCpu, lossless ? "  conversion and compression, beside the drawing"
+                                               : "  compression, beside the drawing");
     }
   }
   std::signal(SIGINT, SIG_DFL);

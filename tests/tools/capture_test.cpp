@@ -353,6 +353,37 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
   EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
 }
 
+// The H.264 video's pictures are the capture's own, up to compression: the
+// right way up, channels in place, the colour matrix the file declares. The
+// title's logo at 10 s has saturated colour all over.
+TEST(CaptureTest, TheVideosFramesAreTheCapturesPictures) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  ASSERT_EQ(capture(t.path(), "--end 10 -o out.mp4").status, 0);
+  RunResult r = runCommand(kTool + " render --at 10 --data " + demoArchive() + " -o want.png", t.path(), {}, 600);
+  ASSERT_EQ(r.status, 0) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -select_streams v -show_entries stream=pix_fmt,color_space,"
+                               "color_range -of default=noprint_wrappers=1 out.mp4",
+                               t.path());
+  for (const char* want : {"pix_fmt=yuv420p", "color_space=smpte170m", "color_range=tv"})
+    EXPECT_NE(probe.out.find(want), std::string::npos) << want << " in " << probe.out;
+  // The last frame, 599, is the one render --at 10 draws.
+  r = runCommand("ffmpeg -v error -i out.mp4 -vf \"select=eq(n\\,599)\" -frames:v 1 -pix_fmt rgba -f rawvideo "
+                 "got.rgba",
+                 t.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> got = readFile(t.file("got.rgba"));
+  const Picture want = readPicture(t.file("want.png"));
+  ASSERT_EQ(got.size(), want.rgba.size());
+  long total = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (i % 4 != 3) total += std::abs(got[i] - want.rgba[i]);
+  EXPECT_LE(total / static_cast<double>(800 * 600 * 3), 2.0) << "mean difference per channel";
+  const Difference d = difference(signature(800, 600, got), signature(800, 600, want.rgba));
+  EXPECT_LE(d.worst, kTolerance) << "cell " << d.cell;
+}
+
 // At a bigger size the picture is drawn there, 4:3 between black bars, and
 // shows what the 800 x 600 frame shows.
 struct Rgba {
