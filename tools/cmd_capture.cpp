@@ -197,8 +197,11 @@ int capture(const cli::Parser& p) {
   // pipes fed from threads of their own, so the encoder works while the demo
   // draws. A stopped capture closes both pipes and still ends as a playable
   // file. The default is H.264 at CRF 18 (visually lossless for this
-  // material) with the veryfast preset, which keeps up with the drawing on
-  // two cores; --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
+  // material) with the veryfast preset and the quickest subpixel search
+  // (subme 1): on the demo it costs a fifth less encoder time than the
+  // preset's own for 0.15 dB of PSNR and 8% more bytes, while superfast saves
+  // no more and makes the file 60% bigger. --lossless keeps masters as FFV1
+  // (RGB, exact) with FLAC.
   // For H.264 the frames are read back as RGBA and turned into 4:2:0 on the
   // video's feeding thread (BT.601, studio range, tagged as such): ffmpeg's
   // own conversion was a fifth of the encoder's time, on one thread, and the
@@ -225,8 +228,8 @@ int capture(const cli::Parser& p) {
         lossless ? std::vector<std::string>{"-vf", "vflip", "-c:v", "ffv1", "-level", "3", "-slices", "4",
                                             "-slicecrc", "1", "-pix_fmt", "bgr0", "-c:a", "flac", "-f",
                                             "matroska"}
-                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-crf",
-                                            std::to_string(crf), "-colorspace", "smpte170m", "-color_range",
+                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "subme=1",
+                                            "-crf", std::to_string(crf), "-colorspace", "smpte170m", "-color_range",
                                             "tv", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"};
     argv.insert(argv.end(), codec.begin(), codec.end());
     argv.push_back(safeArgument(partial));
