@@ -1,0 +1,79 @@
+// The encoder's feeding thread: frames reach the pipe whole and in order,
+// as their conversion makes them, and a frame it cannot convert stops the
+// feed with a reason instead of sending the encoder garbage.
+#include "capture/encoder_feed.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+};
+
+std::string readAll(int fd) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+// Each frame is written as its bytes doubled; a frame of 3 bytes cannot be.
+bool doubled(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+  if (in.size() == 3) return false;
+  out.clear();
+  for (uint8_t b : in) out.insert(out.end(), {b, b});
+  return true;
+}
+
+TEST(EncoderFeedTest, FramesGoOutConvertedAndInOrder) {
+  Pipe p;
+  std::string got;
+  std::thread reader([&] { got = readAll(p.fds[0]); });
+  {
+    EncoderFeed feed(p.fds[1], 2, doubled);
+    for (const char* frame : {"ab", "cd", "e", "fgh!"}) {
+      std::vector<uint8_t> bytes(frame, frame + std::char_traits<char>::length(frame));
+      ASSERT_TRUE(feed.pushSwap(bytes));
+    }
+    ASSERT_TRUE(feed.finish()) << feed.error();
+  }
+  close(p.fds[1]);
+  p.fds[1] = -1;
+  reader.join();
+  EXPECT_EQ(got, "aabbccddeeffgghh!!");
+}
+
+TEST(EncoderFeedTest, AFrameThatCannotBeConvertedStopsTheFeed) {
+  Pipe p;
+  std::string got;
+  std::thread reader([&] { got = readAll(p.fds[0]); });
+  {
+    EncoderFeed feed(p.fds[1], 1, doubled);
+    std::vector<uint8_t> good = {'x', 'y'}, bad = {1, 2, 3};
+    ASSERT_TRUE(feed.push(good));
+    ASSERT_TRUE(feed.push(bad));
+    // The failure shows at the latest when everything queued is handled.
+    bool refused = false;
+    for (int i = 0; i < 50 && !refused; ++i) refused = !feed.push(good);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(feed.finish());
+    EXPECT_NE(feed.error().find("could not be converted"), std::string::npos) << feed.error();
+  }
+  close(p.fds[1]);
+  p.fds[1] = -1;
+  reader.join();
+  EXPECT_EQ(got.substr(0, 4), "xxyy");
+  EXPECT_EQ(got.find('\1'), std::string::npos) << "nothing of the bad frame reaches the encoder";
+}
+
+}  // namespace
