@@ -200,8 +200,9 @@ int capture(const cli::Parser& p) {
   // material) with the veryfast preset and the quickest subpixel search
   // (subme 1): on the demo it costs a fifth less encoder time than the
   // preset's own for 0.15 dB of PSNR and 8% more bytes, while superfast saves
-  // no more and makes the file 60% bigger. --lossless keeps masters as FFV1
-  // (RGB, exact) with FLAC.
+  // no more and makes the file 60% bigger. The sound's AAC uses FFmpeg's
+  // fast coder, which at 192 kb/s is as good as the default one for half its
+  // time. --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
   // For H.264 the frames are read back as RGBA and turned into 4:2:0 on the
   // video's feeding thread (BT.601, studio range, tagged as such): ffmpeg's
   // own conversion was a fifth of the encoder's time, on one thread, and the
@@ -230,7 +231,8 @@ int capture(const cli::Parser& p) {
                                             "matroska"}
                  : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "subme=1",
                                             "-crf", std::to_string(crf), "-colorspace", "smpte170m", "-color_range",
-                                            "tv", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"};
+                                            "tv", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-movflags",
+                                            "+faststart"};
     argv.insert(argv.end(), codec.begin(), codec.end());
     argv.push_back(safeArgument(partial));
     if (!spawnWithPipe(argv, &encoder, &error, true)) return toolError("capture", error);
