@@ -75,6 +75,12 @@ bool Mp3Decoder::open(std::vector<uint8_t> bytes) {
   // A full index of every frame's place: a seek then lands on its frame
   // directly, whatever the bit rates along the way.
   mpg123_param(handle_, MPG123_INDEX_SIZE, -1000, 0);
+  // After a seek, frames before the wanted one are decoded (and thrown
+  // away) to refill the bit reservoir and the filter bank: libmpg123's
+  // default of four leaves the first samples wrong where frames are small
+  // (low variable bit rates, the quiet end of a song), as a reservoir of up
+  // to 511 bytes then spans many frames. Each costs a few microseconds.
+  mpg123_param(handle_, MPG123_PREFRAMES, 24, 0);
   mpg123_format_none(handle_);
   const long rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
   for (long r : rates) mpg123_format(handle_, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);

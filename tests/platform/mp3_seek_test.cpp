@@ -1,8 +1,10 @@
 // Seeking in the MP3 decoder: after a seek, the samples must be the ones a
-// read from the start gives at that place, to the sample, on the demo's own
-// song (the whole-file decode is the reference).
+// read from the start gives at that place, to the sample (the whole-file
+// decode is the reference), on the demo's own song and on files of other
+// rates, channel counts and bit-rate modes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "audio/music.h"
@@ -36,49 +38,69 @@ std::vector<int16_t> readAll(Mp3Decoder& mp3, size_t maxValues = SIZE_MAX) {
 }
 
 TEST(Mp3SeekTest, ReadsAfterASeekEqualTheWholeDecodeFromThatSample) {
-  const std::vector<uint8_t> bytes = demoMusicBytes();
-  ASSERT_FALSE(bytes.empty()) << "the test archive has no music";
-  Mp3Decoder whole;
-  ASSERT_TRUE(whole.open(bytes)) << whole.error();
-  ASSERT_EQ(whole.channels(), 2);
-  const std::vector<int16_t> song = readAll(whole);
-  const int64_t frames = static_cast<int64_t>(song.size() / 2);
-  ASSERT_GT(frames, 150 * 44100) << "the song is shorter than the demo";
-  EXPECT_EQ(whole.length(), frames);
-
-  // One second after each seek is compared (less near the end).
-  const int64_t kCompared = 44100;
-  struct Case {
+  struct File {
     const char* what;
-    int64_t frame;
-  } cases[] = {
-      {"the start", 0},
-      {"inside the first MPEG frame", 100},
-      {"an MPEG frame boundary", 1152},
-      {"one past a frame boundary", 3 * 1152 + 1},
-      {"mid-song, 40 s", 40 * 44100},
-      {"mid-song, odd sample", 93 * 44100 + 12345},
-      {"back towards the start", 2 * 44100 + 7},
-      {"inside the last MPEG frame", frames - 300},
-      {"the very last sample", frames - 1},
-      {"the end", frames},
-      {"past the end", frames + 44100},
-      {"before the start", -5},
+    std::vector<uint8_t> bytes;
+    int rate, channels;
+    int tolerance;  // largest difference allowed in a sample value
+  } files[] = {
+      {"the demo's song", demoMusicBytes(), 44100, 2, 0},
+      {"variable bit rate with a LAME tag", encodeTestMp3(sweep(12, 44100, 2), 44100, 2, true), 44100, 2, 0},
+      {"48 kHz, variable bit rate", encodeTestMp3(sweep(12, 48000, 2), 48000, 2, true), 48000, 2, 0},
+      // libmpg123 is not bit-exact after a seek on these: a few values in
+      // a second (up to eight of 44100 measured) differ by one. Never
+      // shifted, never more.
+      {"44.1 kHz mono", encodeTestMp3(sweep(12, 44100, 1), 44100, 1, false), 44100, 1, 1},
+      {"22.05 kHz stereo", encodeTestMp3(sweep(12, 22050, 2), 22050, 2, false), 22050, 2, 1},
+      {"22.05 kHz mono", encodeTestMp3(sweep(12, 22050, 1), 22050, 1, false), 22050, 1, 1},
   };
-  Mp3Decoder mp3;
-  ASSERT_TRUE(mp3.open(bytes)) << mp3.error();
-  // All on one decoder, in this order: each seek starts from wherever the
-  // last one (and its reads, some to the end) left the stream.
-  for (const auto& c : cases) {
-    ASSERT_TRUE(mp3.seek(c.frame)) << c.what << ": " << mp3.error();
-    const int64_t from = std::min(std::max<int64_t>(c.frame, 0), frames);
-    const int64_t expected = std::min(kCompared, frames - from);
-    const std::vector<int16_t> got = readAll(mp3, static_cast<size_t>(2 * kCompared));
-    ASSERT_EQ(static_cast<int64_t>(got.size()), 2 * expected) << c.what;
-    size_t firstDifference = got.size();
-    for (size_t i = 0; i < got.size() && firstDifference == got.size(); ++i)
-      if (got[i] != song[static_cast<size_t>(2 * from) + i]) firstDifference = i;
-    EXPECT_EQ(firstDifference, got.size()) << c.what << ": differs from sample frame " << firstDifference / 2;
+  for (const File& f : files) {
+    SCOPED_TRACE(f.what);
+    ASSERT_FALSE(f.bytes.empty()) << "no MP3 to read";
+    Mp3Decoder whole;
+    ASSERT_TRUE(whole.open(f.bytes)) << whole.error();
+    ASSERT_EQ(whole.rate(), f.rate);
+    ASSERT_EQ(whole.channels(), f.channels);
+    const size_t ch = static_cast<size_t>(f.channels);
+    const std::vector<int16_t> song = readAll(whole);
+    const int64_t frames = static_cast<int64_t>(song.size() / ch);
+    ASSERT_GT(frames, 10 * f.rate);
+    EXPECT_EQ(whole.length(), frames);
+
+    // One second after each seek is compared (less near the end).
+    const int64_t compared = f.rate;
+    struct Case {
+      const char* what;
+      int64_t frame;
+    } cases[] = {
+        {"the start", 0},
+        {"inside the first MPEG frame", 100},
+        {"an MPEG frame boundary", 1152},
+        {"one past a frame boundary", 3 * 1152 + 1},
+        {"mid-song", frames / 2},
+        {"mid-song, odd sample", frames / 3 + 12345},
+        {"back towards the start", 2 * f.rate + 7},
+        {"inside the last MPEG frame", frames - 300},
+        {"the very last sample", frames - 1},
+        {"the end", frames},
+        {"past the end", frames + f.rate},
+        {"before the start", -5},
+    };
+    Mp3Decoder mp3;
+    ASSERT_TRUE(mp3.open(f.bytes)) << mp3.error();
+    // All on one decoder, in this order: each seek starts from wherever the
+    // last one (and its reads, some to the end) left the stream.
+    for (const auto& c : cases) {
+      ASSERT_TRUE(mp3.seek(c.frame)) << c.what << ": " << mp3.error();
+      const int64_t from = std::min(std::max<int64_t>(c.frame, 0), frames);
+      const int64_t expected = std::min(compared, frames - from);
+      const std::vector<int16_t> got = readAll(mp3, static_cast<size_t>(compared) * ch);
+      ASSERT_EQ(static_cast<int64_t>(got.size()), expected * f.channels) << c.what;
+      size_t firstDifference = got.size();
+      for (size_t i = 0; i < got.size() && firstDifference == got.size(); ++i)
+        if (std::abs(got[i] - song[static_cast<size_t>(from) * ch + i]) > f.tolerance) firstDifference = i;
+      EXPECT_EQ(firstDifference, got.size()) << c.what << ": differs from sample frame " << firstDifference / ch;
+    }
   }
 }
 
