@@ -1,8 +1,10 @@
 // The SDL2 audio library playing for real through SDL's disk driver, which
 // writes what the device was fed, paced like a sound card: seeking, pausing
 // and resuming must come out of it as the decoded song, to the sample.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -208,6 +210,53 @@ TEST_F(DiskAudioTest, SeekWorksWhilePausedAndAfterTheStreamHasEnded) {
   EXPECT_TRUE(isSongFrom(runs[0], song, length - kRate / 10));
   EXPECT_TRUE(isSongFrom(runs[1], song, 5000));
   EXPECT_TRUE(isSongFrom(runs[2], song, 30000));
+}
+
+// What the device gets from a file of another rate: the decoded samples
+// from `fileFrame` on, through a fresh SDL conversion to 44.1 kHz stereo fed
+// as the device's callback feeds it.
+std::vector<int16_t> convertedFrom(const std::vector<uint8_t>& mp3, int64_t fileFrame) {
+  Mp3Decoder d;
+  if (!d.open(mp3) || !d.seek(fileFrame)) return {};
+  SDL_AudioStream* convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(d.channels()), d.rate(),
+                                                AUDIO_S16SYS, 2, static_cast<int>(kRate));
+  if (!convert) return {};
+  uint8_t buf[8192];
+  for (size_t n; (n = d.read(buf, sizeof buf)) > 0;) SDL_AudioStreamPut(convert, buf, static_cast<int>(n));
+  SDL_AudioStreamFlush(convert);
+  std::vector<int16_t> out(static_cast<size_t>(SDL_AudioStreamAvailable(convert)) / 2);
+  SDL_AudioStreamGet(convert, out.data(), static_cast<int>(out.size() * 2));
+  SDL_FreeAudioStream(convert);
+  return out;
+}
+
+TEST_F(DiskAudioTest, SeekInAFileOfAnotherRateConvertsThePositionAndStartsAFreshConversion) {
+  const std::vector<uint8_t> mp3 = encodeTestMp3(sweep(8, 48000, 2), 48000, 2, true);
+  ASSERT_FALSE(mp3.empty());
+  const std::string file = dir.file("sweep48.mp3");
+  writeFile(file, mp3);
+  const uint32_t stream = audio().streamCreateFile(0, file.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  audio().streamPlay(stream, 0, 0);
+  play(stream, kRate / 3);
+  audio().channelPause(stream);
+  // 5 s at 44.1 kHz is 5 s of the file: sample frame 240000 at 48 kHz.
+  ASSERT_NE(audio().channelSetPosition(stream, 5 * kRate), 0);
+  record(2);
+  audio().channelResume(stream);
+  play(stream, kRate / 3);
+  audio().channelPause(stream);
+  const int64_t end = audio().channelGetPosition(stream);
+
+  const auto runs = soundRuns(recording());
+  ASSERT_EQ(runs.size(), 2u) << "expected sound, a silent pause, then sound again";
+  const std::vector<int16_t> fromStart = convertedFrom(mp3, 0), fromFive = convertedFrom(mp3, 5 * 48000);
+  ASSERT_GE(fromStart.size(), runs[0].size());
+  ASSERT_GE(fromFive.size(), runs[1].size());
+  EXPECT_TRUE(std::equal(runs[0].begin(), runs[0].end(), fromStart.begin()));
+  // Nothing converted before the seek comes out after it.
+  EXPECT_TRUE(std::equal(runs[1].begin(), runs[1].end(), fromFive.begin())) << "the seek did not land on 5 s";
+  EXPECT_EQ(end, 5 * kRate + static_cast<int64_t>(runs[1].size() / 2));
 }
 
 TEST_F(DiskAudioTest, UnknownStreamsAreRefusedWithoutHarm) {
