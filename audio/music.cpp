@@ -45,6 +45,9 @@ void musicResume() { audioLibrary().channelResume(musicStream); }
 
 void musicSeek(double seconds) {
   if (!(seconds > 0)) seconds = 0;  // also NaN
+  // Far past any song (silent there all the same), and inside 64 bits.
+  constexpr double kFarSeconds = 1e9;
+  if (seconds > kFarSeconds) seconds = kFarSeconds;
   audioLibrary().channelSetPosition(musicStream, static_cast<uint64_t>(std::llround(seconds * kMusicRate)));
 }
 
