@@ -108,6 +108,11 @@ void freeImage(int id) {
   imageTable[id] = nullptr;
 }
 
+void releaseAllImages() {
+  for (int id = 0; id < imageCount && id < kImageTableSize; ++id) freeImage(id);
+  imageCount = 0;
+}
+
 const ImageRecord* imageForTexture(GLuint textureName) {
   if (textureName == 0) return nullptr;
   for (int i = 0; i < imageCount && i < kImageTableSize; ++i)

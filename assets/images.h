@@ -39,6 +39,10 @@ constexpr int kTextureModulate = 4;  // GL_MODULATE
 void setTextureParams(int id, int flags);
 void uploadImage(int id);
 void freeImage(int id);
+// Frees every record and starts the table again from id 0, as before the
+// first load. The GL textures are the caller's (a seek drops them with the
+// GL context).
+void releaseAllImages();
 // For the decoders, after a successful decode: a new record holding a copy of
 // `path`, the picture (a malloc'd block whose ownership passes here, also on
 // failure) and the texture parameters of flags 0. The new id or a negative

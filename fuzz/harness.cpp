@@ -117,5 +117,13 @@ long fuzzMp3(const uint8_t* data, size_t size) {
     if (!got) break;
     total += got;
   }
+  // Seeks anywhere (the range bytes choose where), with a read after each;
+  // they add nothing to the count.
+  const int64_t places[] = {0, offset, static_cast<int64_t>(offset) * length, mp3.length() / 2, mp3.length() - 1,
+                            mp3.length() + 1, -1};
+  for (int64_t at : places) {
+    mp3.seek(at);
+    mp3.read(buf, sizeof buf);
+  }
   return static_cast<long>(total);
 }

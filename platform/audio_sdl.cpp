@@ -15,6 +15,9 @@
 
 namespace {
 
+// Positions are counted in sample frames at this rate, whatever the file's.
+constexpr uint64_t kPositionRate = 44100;
+
 // Keeps standard error quiet while it lives: the sound libraries below SDL
 // print their own diagnostics there when there is no device, and the demo
 // says what went wrong in one line of its own.
@@ -43,6 +46,11 @@ struct Stream {
   Mp3Decoder decoder;
   SDL_AudioStream* convert = nullptr;  // file format -> device format
   bool playing = false;
+  bool paused = false;
+  // The position last set (in 44.1 kHz sample frames), and the device's
+  // sample frames of this stream handed to the output since then.
+  uint64_t setPosition = 0;
+  uint64_t framesOut = 0;
   ~Stream() {
     if (convert) SDL_FreeAudioStream(convert);
   }
@@ -115,6 +123,32 @@ class SdlAudio final : public AudioLibrary {
     return ok ? 1 : 0;
   }
 
+  int channelPause(uint32_t handle) override { return withStream(handle, [](Stream& s) { s.paused = true; }); }
+
+  int channelResume(uint32_t handle) override { return withStream(handle, [](Stream& s) { s.paused = false; }); }
+
+  int channelSetPosition(uint32_t handle, uint64_t frame) override {
+    return withStream(handle, [&](Stream& s) {
+      // Far beyond any song; it keeps the rate conversion inside 64 bits.
+      const uint64_t kFar = uint64_t{1} << 40;
+      if (frame > kFar) frame = kFar;
+      s.decoder.seek(static_cast<int64_t>(frame * static_cast<uint64_t>(s.decoder.rate()) / kPositionRate));
+      // Samples already converted belong to the old place.
+      SDL_AudioStreamClear(s.convert);
+      s.setPosition = frame;
+      s.framesOut = 0;
+    });
+  }
+
+  int64_t channelGetPosition(uint32_t handle) override {
+    int64_t position = -1;
+    withStream(handle, [&](Stream& s) {
+      const uint64_t rate = spec_.freq > 0 ? static_cast<uint64_t>(spec_.freq) : kPositionRate;
+      position = static_cast<int64_t>(s.setPosition + s.framesOut * kPositionRate / rate);
+    });
+    return position;
+  }
+
   int free() override {
     if (!device_) return 0;
     SDL_CloseAudioDevice(device_);
@@ -132,6 +166,18 @@ class SdlAudio final : public AudioLibrary {
     if (device_) SDL_UnlockAudioDevice(device_);
   }
 
+  // Runs `f` on a stream under the device lock; 0 when there is no such
+  // stream.
+  template <typename F>
+  int withStream(uint32_t handle, F f) {
+    lock();
+    auto it = streams_.find(handle);
+    const bool found = it != streams_.end();
+    if (found) f(*it->second);
+    unlock();
+    return found ? 1 : 0;
+  }
+
   // Runs on SDL's audio thread with the device lock held.
   static void SDLCALL callback(void* user, Uint8* out, int len) {
     auto* self = static_cast<SdlAudio*>(user);
@@ -139,6 +185,7 @@ class SdlAudio final : public AudioLibrary {
     for (auto& entry : self->streams_) {
       Stream& s = *entry.second;
       if (!s.playing) continue;
+      if (s.paused) break;  // silence, and the decoder stays where it is
       uint8_t buf[8192];
       while (SDL_AudioStreamAvailable(s.convert) < len) {
         size_t got = s.decoder.read(buf, sizeof buf);
@@ -148,7 +195,9 @@ class SdlAudio final : public AudioLibrary {
         }
         SDL_AudioStreamPut(s.convert, buf, static_cast<int>(got));
       }
-      SDL_AudioStreamGet(s.convert, out, len);
+      const int got = SDL_AudioStreamGet(s.convert, out, len);
+      const int frameBytes = SDL_AUDIO_BITSIZE(self->spec_.format) / 8 * self->spec_.channels;
+      if (got > 0 && frameBytes > 0) s.framesOut += static_cast<uint64_t>(got / frameBytes);
       break;  // one music stream
     }
   }

@@ -2,6 +2,7 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -172,3 +173,25 @@ int FakeAudio::free() {
   log.push_back("free");
   return 1;
 }
+void FakeAudio::advance(uint64_t frames) {
+  if (!paused) position += static_cast<int64_t>(frames);
+}
+int FakeAudio::channelPause(uint32_t stream) {
+  log.push_back("pause " + std::to_string(stream));
+  if (!known(stream)) return 0;
+  paused = true;
+  return 1;
+}
+int FakeAudio::channelResume(uint32_t stream) {
+  log.push_back("resume " + std::to_string(stream));
+  if (!known(stream)) return 0;
+  paused = false;
+  return 1;
+}
+int FakeAudio::channelSetPosition(uint32_t stream, uint64_t frame) {
+  log.push_back("seek " + std::to_string(stream) + " " + std::to_string(frame));
+  if (!known(stream)) return 0;
+  position = static_cast<int64_t>(std::min<uint64_t>(frame, INT64_MAX));
+  return 1;
+}
+int64_t FakeAudio::channelGetPosition(uint32_t stream) { return known(stream) ? position : -1; }

@@ -84,6 +84,13 @@ class FakeAudio : public AudioLibrary {
   std::vector<std::string> log;
   std::string file;
   uint32_t offset = 0, length = 0;
+  // The stream's place in 44.1 kHz sample frames: what the last seek set,
+  // moved on only by advance() (the test plays the music), and not while
+  // paused. Pause, resume and seek are logged ("pause 7", "seek 7 1764000");
+  // reading the position is not, as a shell may ask for it every frame.
+  int64_t position = 0;
+  bool paused = false;
+  void advance(uint64_t frames);
 
   uint32_t getVersion() override;
   int init(int device, uint32_t frequency, uint32_t flags, HWND window) override;
@@ -92,4 +99,11 @@ class FakeAudio : public AudioLibrary {
   uint32_t streamCreateFile(int memory, const char* f, uint32_t off, uint32_t len, uint32_t flags) override;
   int streamPlay(uint32_t stream, int flush, uint32_t flags) override;
   int free() override;
+  int channelPause(uint32_t stream) override;
+  int channelResume(uint32_t stream) override;
+  int channelSetPosition(uint32_t stream, uint64_t frame) override;
+  int64_t channelGetPosition(uint32_t stream) override;
+
+ private:
+  bool known(uint32_t stream) const { return stream != 0 && stream == streamHandle; }
 };

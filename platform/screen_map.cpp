@@ -143,6 +143,7 @@ void setScaledPresentation(bool scaled, const ScreenMap& shown) {
   g_shown = shown;
 }
 bool scaledPresentation() { return g_scaled; }
+ScreenMap shownPicture() { return g_scaled ? g_shown : g_map; }
 
 void holdPresentation(bool held) { g_held = held; }
 

@@ -43,6 +43,9 @@ void mapPictureRect(int x, int y, int w, int h, int out[4]);
 // too much).
 void setScaledPresentation(bool scaled, const ScreenMap& shown);
 bool scaledPresentation();
+// Where the finished picture is on the drawable: `shown` when scaled up, else
+// the map.
+ScreenMap shownPicture();
 
 // Finishes the frame before the buffer swap, with the real GL (never traced):
 // scales the picture up when asked, and paints everything outside the shown

@@ -31,6 +31,10 @@ uintptr_t virtualKey(SDL_Keycode k) {
     case SDLK_LEFT: return 0x25;
     case SDLK_UP: return 0x26;
     case SDLK_RIGHT: return 0x27;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
     case SDLK_DOWN: return 0x28;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return 0x10;

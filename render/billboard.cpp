@@ -49,6 +49,13 @@ BillboardSet* createBillboardSet(int itemCount, float size) {
   return set;
 }
 
+void freeBillboardSet(BillboardSet* set) {
+  if (!set) return;
+  std::free(set->items);
+  std::free(set->images);
+  std::free(set);
+}
+
 void uploadBillboardImages(BillboardSet* set) {
   if (!set || !set->images) return;
   for (int i = 0; i < set->imageCount; ++i)

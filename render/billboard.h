@@ -29,3 +29,5 @@ void setBillboardSpare1(BillboardSet* set, int index, float a, float b, float c)
 void setBillboardSpare2(BillboardSet* set, int index, float a, float b, float c);
 void setBillboardColour(BillboardSet* set, int index, float r, float g, float b, float a);
 void drawBillboards(BillboardSet* set);
+// Frees the set, its items and its image list; nullptr is ignored.
+void freeBillboardSet(BillboardSet* set);

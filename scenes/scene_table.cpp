@@ -13,6 +13,7 @@
 #include "scenes/garden/garden_internal.h"
 #include "scenes/greetings/greetings_internal.h"
 #include "scenes/title/title_internal.h"
+#include "render/sprite.h"
 
 void writeSceneTable(SceneEntry table[kSceneCount]) {
   table[0] = {titleLoad, titleStart, titleFrame, titleRelease, 26.0f, title::kImagePaths, kTitleImageCount};
@@ -22,4 +23,16 @@ void writeSceneTable(SceneEntry table[kSceneCount]) {
               kFlareImageCount,    flare::kStarPath};
   table[4] = {greetsLoad, greetsStart, greetsFrame, greetsRelease, 24.4f, greets::kImagePaths, kGreetsImageCount};
   table[5] = {endingLoad, endingStart, endingFrame, endingRelease, 15.0f, ending::kImagePaths, kEndingImageCount};
+  const char* const names[kSceneCount] = {"title", "garden", "comic", "flare", "greetings", "ending"};
+  for (int i = 0; i < kSceneCount; ++i) table[i].name = names[i];
+}
+
+void resetSceneState() {
+  titleReset();
+  gardenReset();
+  comicReset();
+  flareReset();
+  greetsReset();
+  endingReset();
+  lastBoundTexture = -1;
 }

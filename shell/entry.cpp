@@ -11,6 +11,7 @@
 #include "scenes/scene_table.h"
 #include "shell/demo.h"
 #include "shell/options.h"
+#include "shell/player.h"
 #include "shell/sequencer.h"
 #include "platform/win.h"
 
@@ -61,5 +62,6 @@ int main(int argc, char** argv) {
   archive = chooseArchive(demoOptions, installedArchive().c_str());
   archiveFileName = archive.c_str();
   sceneTableWriter = writeSceneTable;
+  sceneStateReset = resetSceneState;
   return WinMain(nullptr, nullptr, nullptr, 0);
 }

@@ -12,6 +12,8 @@
 #include "platform/screen_map.h"
 #include "platform/win.h"
 #include "shell/demo.h"
+#include "shell/options.h"
+#include "shell/player.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
 
@@ -74,10 +76,7 @@ void onSignal(int sig) {
   std::exit(1);
 }
 
-int shellPresent() {
-  presentPicture();
-  return platform().swapBuffers(demoDC) ? 1 : 0;
-}
+int shellPresent() { return presentDemoFrame(); }
 
 }  // namespace
 
@@ -107,6 +106,8 @@ int WinMain(void*, void*, char*, int) {
   musicStart(kMusicPath, 1);
   musicPlay();
   clockReset();
+  if (demoOptions.startPaused) setPaused(true);
+  if (demoOptions.startSeconds > 0 || demoOptions.startPaused) seekDemo(demoOptions.startSeconds);
 
   Platform& p = platform();
   while (!exitFlag && !g_signal) {
@@ -114,6 +115,8 @@ int WinMain(void*, void*, char*, int) {
       p.translateMessage(&msg);
       p.dispatchMessage(&msg);
       if (exitFlag) status = static_cast<int>(msg.wParam);
+    } else if (demoPaused()) {
+      drawPausedFrame();
     } else {
       sequencerStep();
     }

@@ -22,7 +22,12 @@ int parseDemoOptions(int argc, char** argv, DemoOptions* out) {
               "native: draw at the screen's resolution; 800x600: draw at 800x600 and scale the picture up; "
               "auto: native unless a software renderer cannot keep up",
               "auto")
-      .option("data", 0, "FILE", "the archive to play (default: data.dat here, else the installed copy)");
+      .option("data", 0, "FILE", "the archive to play (default: data.dat here, else the installed copy)")
+      .option("start", 0, "T", "begin at T seconds (83.5) or minutes and seconds (1:23.5), exactly as a capture shows it")
+      .flag("paused", 0, "begin paused (Space plays)")
+      .note("Keys: Space pauses and plays; Left and Right seek 5 s; Page Up and Page Down go to the previous and "
+            "next scene; Home starts again; F12 saves a screenshot (in the pictures folder); Alt+Enter switches "
+            "between full screen and a window; Escape ends the demo.");
   int status = p.parse(argc, argv);
   if (status != cli::kRun) return status;
   if (!p.positionals().empty()) return p.usageError("unexpected argument '" + p.positionals().front() + "'");
@@ -44,6 +49,8 @@ int parseDemoOptions(int argc, char** argv, DemoOptions* out) {
     o.renderSize = DemoOptions::RenderSize::Picture;
   else
     return p.usageError("--render-size must be native, 800x600 or auto, not '" + rs + "'");
+  if (!p.time("start", cli::Zero::Allowed, &o.startSeconds)) return cli::kUsage;
+  o.startPaused = p.has("paused");
   if (p.has("data")) {
     o.data = p.value("data");
     if (o.data.empty()) return p.usageError("--data needs a file name");

@@ -13,6 +13,8 @@ struct DemoOptions {
   bool vsync = true;
   RenderSize renderSize = RenderSize::Auto;
   std::string data;  // empty: "data.dat" here, then the installed copy
+  double startSeconds = 0;  // where playing begins; past the end, its last frame
+  bool startPaused = false;
 };
 
 extern DemoOptions demoOptions;

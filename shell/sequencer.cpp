@@ -32,19 +32,59 @@ void sequencerInit() {
   sequencerInitWith(sceneTableWriter);
 }
 
+namespace {
+
+// A capture's counter: one million ticks a frame.
+constexpr int64_t kVirtualTicksPerFrame = 1000000;
+
+int64_t readCounter() {
+  if (sequencer.virtualClock) return sequencer.virtualFrames * kVirtualTicksPerFrame;
+  int64_t now;
+  platform().queryPerformanceCounter(&now);
+  return now;
+}
+
+void readFrequency() {
+  if (sequencer.virtualClock) {
+    sequencer.counterFrequency = kVirtualTicksPerFrame * sequencer.virtualFps;
+  } else {
+    platform().queryPerformanceFrequency(&sequencer.counterFrequency);
+  }
+}
+
+}  // namespace
+
 void clockReset() {
   exitFlag = 0;
-  platform().queryPerformanceFrequency(&sequencer.counterFrequency);
-  platform().queryPerformanceCounter(&sequencer.lastCounter);
+  readFrequency();
+  sequencer.lastCounter = readCounter();
+}
+
+void useVirtualClock(int fps) {
+  sequencer.virtualClock = true;
+  sequencer.virtualFps = fps;
+  sequencer.virtualFrames = 0;
+  readFrequency();
+  sequencer.lastCounter = 0;
+}
+
+void useRealClock() {
+  sequencer.virtualClock = false;
+  readFrequency();
+  sequencer.lastCounter = readCounter();
+}
+
+void virtualFramePresented() {
+  if (sequencer.virtualClock) ++sequencer.virtualFrames;
 }
 
 long double clockTick() {
-  int64_t now;
-  platform().queryPerformanceCounter(&now);
+  int64_t now = readCounter();
   int64_t delta = now - sequencer.lastCounter;
   sequencer.lastCounter = now;
   long double seconds = static_cast<long double>(delta) / static_cast<long double>(sequencer.counterFrequency);
   sceneTime = static_cast<float>(sceneTime + seconds);
+  sequencer.elapsed += seconds;
   return seconds;
 }
 

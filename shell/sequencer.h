@@ -13,6 +13,12 @@ struct SequencerState {
   float frameDelta = 0.0f;  // the last frame's seconds, as handed to the scene
   int64_t counterFrequency = 0;
   int64_t lastCounter = 0;  // the performance counter at the last tick
+  long double elapsed = 0;  // seconds of the demo played: every tick's delta
+  // While set, the clock is a capture's: the counter moves one frame per
+  // presented frame at `virtualFps`, whatever the real time.
+  bool virtualClock = false;
+  int virtualFps = 60;
+  int64_t virtualFrames = 0;  // frames presented since the virtual clock began
 };
 extern SequencerState sequencer;
 
@@ -34,5 +40,11 @@ void sequencerInit();
 // The same, with the rows written by `write` (tests script their own).
 void sequencerInitWith(void (*write)(SceneEntry table[kSceneCount]));
 void clockReset();
+// Runs the clock on virtual time (see SequencerState) from frame 0, or back
+// on the performance counter from now.
+void useVirtualClock(int fps);
+void useRealClock();
+// Counts one presented frame on the virtual clock.
+void virtualFramePresented();
 long double clockTick();
 void sequencerStep();

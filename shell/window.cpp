@@ -5,15 +5,19 @@
 
 #include <cstring>
 
+#include "platform/held_picture.h"
 #include "platform/screen_map.h"
 #include "shell/demo.h"
 #include "shell/options.h"
+#include "shell/player.h"
 
 namespace {
 
 // Decided once, with the first context: whether a large picture is drawn at
 // 800 x 600 and scaled up. -1 until then.
 int g_scaleUp = -1;
+// The depth buffer the window's context was made with, for a new context.
+uint8_t g_depthBits = 0;
 
 // A software renderer spends its time per pixel, so a large screen costs it
 // several times the 800 x 600 picture. Beyond twice the picture's pixels the
@@ -189,7 +193,8 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
   p.setCursorPos(width / 2, height / 2);
   demoDC = p.getDC(demoWindow);
 
-  HGLRC ctx = createGLContext(demoDC, 16, 0, flags & kWindowDepth16, 0, 0);
+  g_depthBits = flags & kWindowDepth16;
+  HGLRC ctx = createGLContext(demoDC, 16, 0, g_depthBits, 0, 0);
   if (!ctx) return -2;
   demoGLContext = ctx;
   // Where the driver offers it, adaptive: a late frame tears rather than
@@ -199,10 +204,25 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
   return 0;
 }
 
+bool renewGLContext() {
+  Platform& p = platform();
+  if (!demoGLContext || !demoDC) return false;
+  releasePresentation();
+  releaseHeldPicture();
+  p.makeCurrent(nullptr, nullptr);
+  p.deleteContext(demoGLContext);
+  demoGLContext = createGLContext(demoDC, 16, 0, g_depthBits, 0, 0);
+  if (!demoGLContext) return false;
+  p.setSwapInterval(demoOptions.vsync ? -1 : 0);
+  updateScreenMap();
+  return true;
+}
+
 void destroyDemoWindow() {
   Platform& p = platform();
   if (demoGLContext) {
     releasePresentation();
+    releaseHeldPicture();
     p.makeCurrent(nullptr, nullptr);
     p.deleteContext(demoGLContext);
   }
@@ -226,7 +246,10 @@ intptr_t demoWindowProc(HWND window, uint32_t message, uintptr_t wParam, intptr_
       }
       [[fallthrough]];
     case WM_KEYDOWN:
-      if (wParam != VK_ESCAPE) return 0;
+      if (wParam != VK_ESCAPE) {
+        handlePlayerKey(wParam);
+        return 0;
+      }
       [[fallthrough]];
     case WM_CLOSE:
       platform().postQuitMessage(0);

@@ -37,6 +37,9 @@ void updateScreenMap();
 // Alt+Enter: full screen <-> window. False where the platform cannot.
 bool toggleFullscreen();
 void destroyDemoWindow();
+// A new GL context in place of the window's (a seek starts from the state a
+// first frame finds); the window, its size and the screen map stay.
+bool renewGLContext();
 int setDisplayMode(int width, int height, int bitsPerPixel);
 HGLRC createGLContext(HDC dc, uint8_t colourBits, uint8_t alphaBits, uint8_t depthBits, uint8_t accumBits,
                       uint8_t stencilBits);

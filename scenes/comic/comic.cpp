@@ -296,3 +296,9 @@ void comicFrame(float frameDelta) {
 }
 
 void comicRelease() {}
+
+void comicReset() {
+  cameraFree(comicCamera);
+  comicCamera = nullptr;
+  comicTime = 0.0f;
+}

@@ -5,3 +5,6 @@ void comicLoad();
 void comicStart();
 void comicFrame(float frameDelta);
 void comicRelease();
+// Frees what the load made and forgets the scene's time, as before its
+// first load (a seek plays the demo again from the start).
+void comicReset();

@@ -134,3 +134,9 @@ void endingRelease() {
   endingCamera = nullptr;
   for (int i = 0; i < kEndingImageCount; ++i) freeImage(ending::imageIds[i]);
 }
+
+void endingReset() {
+  cameraFree(endingCamera);
+  endingCamera = nullptr;
+  endingTime = 0.0f;
+}

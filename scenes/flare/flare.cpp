@@ -151,3 +151,15 @@ void flareRelease() {
   starBox = nullptr;
   for (int id : imageIds) freeImage(id);
 }
+
+void flareReset() {
+  cameraFree(flareCamera);
+  flareCamera = nullptr;
+  freeSkybox(flare::starBox);
+  flare::starBox = nullptr;
+  for (BillboardSet** set : {&flare::microFlareSet, &flare::hazeSet, &flare::sparkSet, &flare::manSet, &flare::handSet}) {
+    freeBillboardSet(*set);
+    *set = nullptr;
+  }
+  flareTime = 0.0f;
+}

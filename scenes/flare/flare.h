@@ -5,3 +5,6 @@ void flareLoad();
 void flareStart();
 void flareFrame(float frameDelta);
 void flareRelease();
+// Frees what the load made and forgets the scene's time, as before its
+// first load (a seek plays the demo again from the start).
+void flareReset();

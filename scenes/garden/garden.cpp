@@ -137,3 +137,9 @@ void gardenRelease() {
   cameraFree(gardenCamera);
   gardenCamera = nullptr;
 }
+
+void gardenReset() {
+  cameraFree(gardenCamera);
+  gardenCamera = nullptr;
+  gardenTime = 0.0f;
+}

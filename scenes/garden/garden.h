@@ -5,3 +5,6 @@ void gardenLoad();
 void gardenStart();
 void gardenFrame(float frameDelta);
 void gardenRelease();
+// Frees what the load made and forgets the scene's time, as before its
+// first load (a seek plays the demo again from the start).
+void gardenReset();

@@ -102,3 +102,9 @@ void greetsRelease() {
   cameraFree(greetsCamera);
   greetsCamera = nullptr;
 }
+
+void greetsReset() {
+  cameraFree(greetsCamera);
+  greetsCamera = nullptr;
+  greetsTime = 0.0f;
+}

@@ -5,3 +5,6 @@ void greetsLoad();
 void greetsStart();
 void greetsFrame(float frameDelta);
 void greetsRelease();
+// Frees what the load made and forgets the scene's time, as before its
+// first load (a seek plays the demo again from the start).
+void greetsReset();

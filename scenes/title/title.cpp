@@ -210,3 +210,9 @@ void titleRelease() {
   qgl.glDisable(GL_TEXTURE_2D);
   qgl.glDisable(GL_BLEND);
 }
+
+void titleReset() {
+  cameraFree(titleCamera);
+  titleCamera = nullptr;
+  titleTime = 0.0f;
+}

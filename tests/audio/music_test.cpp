@@ -2,6 +2,7 @@
 // real MP3 stored inside an archive.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,6 +106,74 @@ TEST_F(MusicTest, WrongVersionStopsBeforeAnyOutputIsOpened) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "^Error: BASS version 1.5 was not loaded, Incorrect BASS.DLL\n$");
+}
+
+TEST_F(MusicTest, SeekAsksForTheSampleFrameOfThatTimeAndNeverBeforeTheStart) {
+  musicStart(kMusicPath, 1);
+  struct Case {
+    double seconds;
+    uint64_t frame;
+  } cases[] = {
+      {0, 0},
+      {1.0 / 60, 735},
+      {40, 1764000},
+      {12.3456, 544441},  // 544440.96, rounded
+      {161.5, 7122150},
+      {-3, 0},
+      {-0.0, 0},
+      {std::nan(""), 0},
+      {-INFINITY, 0},
+      {1e300, 44100000000000},  // far past the end, without overflowing
+      {INFINITY, 44100000000000},
+  };
+  for (const auto& c : cases) {
+    audio.log.clear();
+    musicSeek(c.seconds);
+    EXPECT_EQ(audio.log, std::vector<std::string>{"seek 7 " + std::to_string(c.frame)}) << c.seconds;
+    EXPECT_EQ(audio.position, static_cast<int64_t>(c.frame)) << c.seconds;
+    // What the music then says is that time, within one 60 fps frame.
+    if (c.seconds >= 0 && c.seconds < 1000) {
+      EXPECT_NEAR(musicPosition(), c.seconds, 1.0 / 60) << c.seconds;
+    }
+  }
+}
+
+TEST_F(MusicTest, PauseAndResumeReachTheStreamAndThePositionFollowsThePlayedSamples) {
+  musicStart(kMusicPath, 1);
+  musicPlay();
+  audio.log.clear();
+  audio.advance(44100);
+  EXPECT_DOUBLE_EQ(musicPosition(), 1.0);
+  musicPause();
+  audio.advance(44100);
+  EXPECT_DOUBLE_EQ(musicPosition(), 1.0);
+  musicSeek(2.5);
+  musicResume();
+  audio.advance(735);
+  EXPECT_DOUBLE_EQ(musicPosition(), 2.5 + 735 / 44100.0);
+  EXPECT_EQ(audio.log, (std::vector<std::string>{"pause 7", "seek 7 110250", "resume 7"}));
+}
+
+TEST_F(MusicTest, WithoutAStreamThePositionIsUnknown) {
+  // Before musicStart, and with a library that cannot tell.
+  EXPECT_LT(musicPosition(), 0);
+  musicPause();
+  musicSeek(3);
+  EXPECT_EQ(audio.log, (std::vector<std::string>{"pause 0", "seek 0 132300"}));
+  EXPECT_EQ(audio.position, 0);
+  struct Silent : AudioLibrary {
+    uint32_t getVersion() override { return kAudioLibraryVersion; }
+    int init(int, uint32_t, uint32_t, HWND) override { return 1; }
+    int start() override { return 1; }
+    int streamFree(uint32_t) override { return 1; }
+    uint32_t streamCreateFile(int, const char*, uint32_t, uint32_t, uint32_t) override { return 3; }
+    int streamPlay(uint32_t, int, uint32_t) override { return 1; }
+    int free() override { return 1; }
+  } silent;
+  setAudioLibrary(&silent);
+  musicStart(kMusicPath, 1);
+  musicSeek(3);
+  EXPECT_LT(musicPosition(), 0);
 }
 
 TEST(Mp3DecoderTest, DecodesAnMp3StoredAtAnOffsetInsideAnArchive) {

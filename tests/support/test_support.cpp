@@ -1,6 +1,8 @@
 // Test helpers; see test_support.h.
 #include "tests/support/test_support.h"
 
+#include <lame/lame.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +104,62 @@ const std::vector<uint8_t>& smallMp3() {
     return out;
   }();
   return mp3;
+}
+
+std::vector<uint8_t> encodeTestMp3(const std::vector<int16_t>& pcm, int rate, int channels, bool vbr) {
+  lame_global_flags* lame = lame_init();
+  if (!lame) return {};
+  lame_set_in_samplerate(lame, rate);
+  lame_set_out_samplerate(lame, rate);
+  lame_set_num_channels(lame, channels);
+  lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+  lame_set_quality(lame, 7);
+  if (vbr) {
+    lame_set_VBR(lame, vbr_default);
+    lame_set_VBR_quality(lame, 4);
+    lame_set_bWriteVbrTag(lame, 1);
+  } else {
+    lame_set_brate(lame, 64);
+    lame_set_bWriteVbrTag(lame, 0);
+  }
+  std::vector<uint8_t> out;
+  if (lame_init_params(lame) >= 0) {
+    const int frames = static_cast<int>(pcm.size() / static_cast<size_t>(channels));
+    std::vector<unsigned char> buf(static_cast<size_t>(frames) * 5 / 4 + 7200);
+    std::vector<int16_t> samples(pcm);  // LAME's interleaved entry wants them writable
+    const int room = static_cast<int>(buf.size());
+    int got = channels == 1 ? lame_encode_buffer(lame, samples.data(), samples.data(), frames, buf.data(), room)
+                            : lame_encode_buffer_interleaved(lame, samples.data(), frames, buf.data(), room);
+    if (got >= 0) {
+      out.assign(buf.begin(), buf.begin() + got);
+      got = lame_encode_flush(lame, buf.data(), static_cast<int>(buf.size()));
+      if (got > 0) out.insert(out.end(), buf.begin(), buf.begin() + got);
+      // The tag goes into the first frame, written ahead of the audio.
+      if (vbr) {
+        std::vector<unsigned char> tag(8192);
+        size_t n = lame_get_lametag_frame(lame, tag.data(), tag.size());
+        if (n > 0 && n <= out.size()) std::copy(tag.begin(), tag.begin() + static_cast<long>(n), out.begin());
+      }
+    } else {
+      out.clear();
+    }
+  }
+  lame_close(lame);
+  return out;
+}
+
+std::vector<int16_t> sweep(double seconds, int rate, int channels) {
+  const size_t frames = static_cast<size_t>(seconds * rate);
+  std::vector<int16_t> pcm(frames * static_cast<size_t>(channels));
+  double phase = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    phase += 2 * 3.14159265358979 * (200.0 + 300.0 * t) / rate;
+    for (int c = 0; c < channels; ++c)
+      pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+          static_cast<int16_t>(9000 * std::sin(phase * (c + 1)));
+  }
+  return pcm;
 }
 
 std::vector<int16_t> demoMusicSamples(size_t frames) {

@@ -48,6 +48,14 @@ inline std::string demoArchive() { return KELVRA_TEST_DATA; }
 // A short MP3 (a few seconds of tone), made with the soundtrack encoder.
 const std::vector<uint8_t>& smallMp3();
 
+// An MP3 of interleaved 16-bit samples at any rate LAME takes, mono or
+// stereo; with `vbr`, variable bit rate with a LAME tag (so the decoder
+// trims the encoder's delay and padding). Empty when LAME refuses.
+std::vector<uint8_t> encodeTestMp3(const std::vector<int16_t>& pcm, int rate, int channels, bool vbr);
+
+// A rising tone, different in each channel, so that any two places differ.
+std::vector<int16_t> sweep(double seconds, int rate, int channels);
+
 // The first `frames` stereo sample frames (interleaved: two values each) of
 // the music in the demo's generated archive, decoded by libmpg123 as the demo
 // decodes it. Fewer when the song is shorter; empty when it cannot be read.

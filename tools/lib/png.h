@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-// Encodes rows top first; channels 3 (RGB) or 4 (RGBA).
-bool encodePng(int width, int height, int channels, const uint8_t* pixels, std::vector<uint8_t>* out,
-               std::string* error);
+#include "platform/png_encode.h"
+
 // Encodes and writes whole through a temporary file ("-": standard output);
 // an existing file is replaced, so callers check the overwrite rule first.
 bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
