@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KELVRA_YUV_AVX2 1
+#endif
 
 namespace {
 constexpr int kYR = 8414, kYG = 16519, kYB = 3208;
@@ -137,6 +141,88 @@ int rowPairVector(const uint8_t* top, const uint8_t* below, const Planes& p, int
   return x;
 }
 #endif
+
+#if defined(KELVRA_YUV_AVX2)
+// The same sums as weigh4, for eight pixels held as 4 + 4 in the two
+// 128-bit lanes: lane 0 gives pixels 0-3, lane 1 pixels 4-7.
+__attribute__((target("avx2"))) inline __m256i weigh8(__m256i px, __m256i coeffs) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256 a = _mm256_castsi256_ps(_mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), coeffs));
+  const __m256 b = _mm256_castsi256_ps(_mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), coeffs));
+  return _mm256_add_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                          _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+__attribute__((target("avx2"))) inline __m256i luma8(__m256i px, __m256i coeffs, __m256i bias) {
+  return _mm256_srai_epi32(_mm256_add_epi32(weigh8(px, coeffs), bias), 15);
+}
+
+// Four chroma samples' 2 x 2 sums from eight pixels of each row: lane 0
+// holds samples 0 and 1, lane 1 samples 2 and 3.
+__attribute__((target("avx2"))) inline __m256i sums2x2x2(__m256i top, __m256i below) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(below, zero));
+  const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(below, zero));
+  return _mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                               _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8)));
+}
+
+// Eight int32 in lane order (0-3 | 4-7) and eight more, as 16 bytes in order.
+__attribute__((target("avx2"))) inline __m128i bytes16(__m256i first, __m256i second) {
+  const __m128i a = _mm_packs_epi32(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1));
+  const __m128i b = _mm_packs_epi32(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1));
+  return _mm_packus_epi16(a, b);
+}
+
+// Eight chroma values, from the sums of pixels 0-7 and 8-15.
+__attribute__((target("avx2"))) inline __m128i chroma8(__m256i s0, __m256i s1, __m256i coeffs, __m256i bias) {
+  const __m256 a = _mm256_castsi256_ps(_mm256_madd_epi16(s0, coeffs));
+  const __m256 b = _mm256_castsi256_ps(_mm256_madd_epi16(s1, coeffs));
+  __m256i sum = _mm256_add_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                 _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+  sum = _mm256_srai_epi32(_mm256_add_epi32(sum, bias), 17);
+  // Lane 0 holds samples 0, 1, 4, 5; lane 1 samples 2, 3, 6, 7.
+  const __m128i lo = _mm256_castsi256_si128(sum), hi = _mm256_extracti128_si256(sum, 1);
+  const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+  return _mm_packus_epi16(words, words);
+}
+
+// rowPairVector sixteen columns at a time.
+__attribute__((target("avx2"))) int rowPairAvx2(const uint8_t* top, const uint8_t* below, const Planes& p, int j) {
+  const __m256i yCoeffs = _mm256_setr_epi16(kYR, kYG, kYB, 0, kYR, kYG, kYB, 0, kYR, kYG, kYB, 0, kYR, kYG, kYB, 0);
+  const __m256i uCoeffs = _mm256_setr_epi16(kUR, kUG, kUB, 0, kUR, kUG, kUB, 0, kUR, kUG, kUB, 0, kUR, kUG, kUB, 0);
+  const __m256i vCoeffs = _mm256_setr_epi16(kVR, kVG, kVB, 0, kVR, kVG, kVB, 0, kVR, kVG, kVB, 0, kVR, kVG, kVB, 0);
+  const __m256i yBias = _mm256_set1_epi32(kYBias), cBias = _mm256_set1_epi32(kCBias);
+  uint8_t* y0 = p.y + static_cast<size_t>(2 * j) * p.width;
+  uint8_t* y1 = y0 + p.width;
+  uint8_t* u = p.u + static_cast<size_t>(j) * p.chromaWidth;
+  uint8_t* v = p.v + static_cast<size_t>(j) * p.chromaWidth;
+  int x = 0;
+  for (; x + 16 <= p.width; x += 16) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x * 4));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x * 4 + 32));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x * 4));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x * 4 + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + x),
+                     bytes16(luma8(a0, yCoeffs, yBias), luma8(a1, yCoeffs, yBias)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + x),
+                     bytes16(luma8(b0, yCoeffs, yBias), luma8(b1, yCoeffs, yBias)));
+    const __m256i s0 = sums2x2x2(a0, b0), s1 = sums2x2x2(a1, b1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + x / 2), chroma8(s0, s1, uCoeffs, cBias));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x / 2), chroma8(s0, s1, vCoeffs, cBias));
+  }
+  return x;
+}
+#endif
+
+bool haveAvx2() {
+#if defined(KELVRA_YUV_AVX2)
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+#else
+  return false;
+#endif
+}
 }  // namespace
 
 size_t yuv420Bytes(int width, int height) {
@@ -154,19 +240,31 @@ void rgbaBottomUpToYuv420Reference(const uint8_t* rgba, int width, int height, s
   }
 }
 
-void rgbaBottomUpToYuv420(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+bool rgbaBottomUpToYuv420Using(Yuv420Code code, const uint8_t* rgba, int width, int height,
+                               std::vector<uint8_t>& out) {
+  if (code == Yuv420Code::Best) code = haveAvx2() ? Yuv420Code::Avx2 : Yuv420Code::Sse2;
+  int (*rowPair)(const uint8_t*, const uint8_t*, const Planes&, int) = nullptr;
 #if defined(__SSE2__)
+  if (code == Yuv420Code::Sse2) rowPair = rowPairVector;
+#endif
+#if defined(KELVRA_YUV_AVX2)
+  if (code == Yuv420Code::Avx2 && haveAvx2()) rowPair = rowPairAvx2;
+#endif
+  if (!rowPair) return false;
   const Planes p = planesOf(out, width, height);
   for (int j = 0; 2 * j < height; ++j) {
     const uint8_t* top = sourceRow(rgba, width, height, 2 * j);
     if (2 * j + 1 < height) {
       const uint8_t* below = sourceRow(rgba, width, height, 2 * j + 1);
-      rowPairFrom(top, below, p, j, rowPairVector(top, below, p, j));
+      rowPairFrom(top, below, p, j, rowPair(top, below, p, j));
     } else {
       rowPairFrom(top, nullptr, p, j, 0);
     }
   }
-#else
-  rgbaBottomUpToYuv420Reference(rgba, width, height, out);
-#endif
+  return true;
+}
+
+void rgbaBottomUpToYuv420(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+  if (!rgbaBottomUpToYuv420Using(Yuv420Code::Best, rgba, width, height, out))
+    rgbaBottomUpToYuv420Reference(rgba, width, height, out);
 }

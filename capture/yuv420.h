@@ -22,6 +22,13 @@ size_t yuv420Bytes(int width, int height);
 // width * height * 4 bytes.
 void rgbaBottomUpToYuv420(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out);
 
-// The same with plain integer code only: what the vector path must equal,
+// The same with plain integer code only: what the vector paths must equal,
 // byte for byte, on any machine.
 void rgbaBottomUpToYuv420Reference(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out);
+
+// The same through one chosen vector path (Best: the widest this processor
+// runs); false, with `out` untouched, when this build or processor has not
+// got it. rgbaBottomUpToYuv420 uses Best.
+enum class Yuv420Code { Best, Sse2, Avx2 };
+bool rgbaBottomUpToYuv420Using(Yuv420Code code, const uint8_t* rgba, int width, int height,
+                               std::vector<uint8_t>& out);

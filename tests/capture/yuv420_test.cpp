@@ -82,19 +82,25 @@ TEST(Yuv420Test, TheFirstRowGivenIsTheBottomOfThePicture) {
 // are), and the capture sizes.
 TEST(Yuv420Test, VectorPathEqualsThePlainOneAtEverySize) {
   std::mt19937 random(17);
-  const int sizes[][2] = {{1, 1}, {2, 2}, {7, 3}, {8, 2}, {9, 5}, {15, 4}, {16, 16},
-                          {17, 9}, {33, 2}, {800, 600}, {1920, 1080}, {801, 601}};
+  const int sizes[][2] = {{1, 1}, {2, 2}, {7, 3}, {8, 2}, {9, 5}, {15, 4}, {16, 16}, {17, 9},
+                          {24, 2}, {33, 2}, {800, 600}, {1920, 1080}, {801, 601}};
   for (const auto& size : sizes) {
     const int w = size[0], h = size[1];
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     for (uint8_t& b : rgba) b = static_cast<uint8_t>(random());
     // Extremes where rounding and saturation matter.
     for (size_t i = 0; i + 4 <= rgba.size() && i < 64; i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = (i / 4) % 2 ? 255 : 0;
-    std::vector<uint8_t> fast, plain;
-    rgbaBottomUpToYuv420(rgba.data(), w, h, fast);
+    std::vector<uint8_t> plain;
     rgbaBottomUpToYuv420Reference(rgba.data(), w, h, plain);
-    ASSERT_EQ(fast.size(), yuv420Bytes(w, h)) << w << "x" << h;
-    EXPECT_TRUE(fast == plain) << w << "x" << h;
+    ASSERT_EQ(plain.size(), yuv420Bytes(w, h)) << w << "x" << h;
+    for (Yuv420Code code : {Yuv420Code::Best, Yuv420Code::Sse2, Yuv420Code::Avx2}) {
+      std::vector<uint8_t> fast;
+      if (!rgbaBottomUpToYuv420Using(code, rgba.data(), w, h, fast)) continue;  // not on this machine
+      EXPECT_TRUE(fast == plain) << w << "x" << h << " path " << static_cast<int>(code);
+    }
+    std::vector<uint8_t> chosen;
+    rgbaBottomUpToYuv420(rgba.data(), w, h, chosen);
+    EXPECT_TRUE(chosen == plain) << w << "x" << h;
   }
 }
 
