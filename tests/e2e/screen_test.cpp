@@ -149,7 +149,15 @@ TEST(ScreenTest, CommandLine) {
   } cases[] = {
       {"--help", "", 0, "", 5},
       {"--version", "", 0, "", 5},
-      {"--bogus", "", 2, "kelvra: unknown option --bogus\n", 5},
+      {"--bogus", "", 2, "kelvra: unknown option --bogus (usage: kelvra ", 5},
+      {"-x", "", 2, "kelvra: unknown option -x (usage: kelvra ", 5},
+      {"--window=yes", "", 2, "--window takes no value", 5},
+      {"--display", "", 2, "--display needs a value", 5},
+      {"--data --window", "", 2, "--data needs a value", 5},
+      {"--data=", "", 2, "--data needs a file name", 5},
+      {"--display two", "", 2, "--display: ", 5},
+      {"--window --size 640", "", 2, "--size: ", 5},
+      {"stray", "", 2, "unexpected argument 'stray'", 5},
       {"--size 640x480", "", 2, "--size needs --window", 5},
       {"--window --size 0x10", "", 2, "--size", 5},
       {"--render-size huge", "", 2, "--render-size", 5},
@@ -166,6 +174,14 @@ TEST(ScreenTest, CommandLine) {
     EXPECT_LT(r.seconds, c.maxSeconds) << c.args;
     if (c.status == 0) {
       EXPECT_NE(r.out.find("kelvra"), std::string::npos) << c.args;
+    }
+    if (c.status == 2) {
+      // One line: the cause, then the usage and where to read more.
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+      EXPECT_EQ(r.err.rfind("kelvra: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(" (usage: kelvra [--fullscreen | --window"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("; see kelvra --help)\n"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "") << c.args;
     }
   }
 }
