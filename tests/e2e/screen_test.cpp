@@ -20,6 +20,30 @@ bool haveXTools() {
              .status == 0;
 }
 
+// Missing tools skip a test on a developer's machine; in CI, where
+// scripts/install-deps.sh installs them, they are a fault.
+bool missingTools(const std::string& tools) {
+  std::string check;
+  for (size_t at = 0; at < tools.size();) {
+    size_t end = std::min(tools.find(' ', at), tools.size());
+    check += (check.empty() ? "" : " && ") + std::string("command -v ") + tools.substr(at, end - at);
+    at = end + 1;
+  }
+  return runCommand("sh -c '" + check + "'").status != 0;
+}
+bool inCI() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci;
+}
+#define REQUIRE_TOOLS(tools)                                                                 \
+  do {                                                                                       \
+    if (missingTools(tools)) {                                                               \
+      if (inCI()) FAIL() << "not installed (CI is set, where install-deps.sh installs them): " \
+                         << tools;                                                           \
+      GTEST_SKIP() << "not installed: " << tools;                                            \
+    }                                                                                        \
+  } while (0)
+
 // Starts the demo on the given screen, waits for its window and `wait`
 // seconds, runs before.sh if there is one, takes the screen as raw RGB
 // (shot.rgb) and as shot.png, reports the window's geometry and position,
@@ -138,6 +162,47 @@ TEST(ScreenTest, ResizedWindowRescalesThePicture) {
     EXPECT_GT(m, 40) << "window column " << x;
   }
   EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
+}
+
+// --verbose says which way the screen was taken; each screen is one the
+// demo meets: the classic 16-bit 800 x 600 one, where it switches to that
+// mode, a modern desktop's, and a 16-bit screen with no 800 x 600 mode.
+TEST(ScreenTest, VerboseSaysWhichPathTheScreenTook) {
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool");
+  struct Case {
+    std::string screen;
+    std::string path, drawable;
+  } cases[] = {
+      {"800x600x16", "kelvra: screen: mode switch, mode 800x600 16-bit",
+       "kelvra: drawable 800x600 (full screen), picture 800x600 at 0,0, drawn at 800x600\n"},
+      {"1920x1080x24", "kelvra: screen: desktop full screen, no mode change (desktop 1920x1080)\n",
+       "kelvra: drawable 1920x1080 (full screen), picture 1440x1080 at 240,0, drawn at "},
+      {"1024x768x16", "kelvra: screen: desktop full screen, no mode change (desktop 1024x768)\n",
+       "kelvra: drawable 1024x768 (full screen), picture 1024x768 at 0,0, drawn at "},
+  };
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  writeFile(t.file("verbose.sh"), std::string(R"SH(#!/bin/sh
+export SDL_AUDIODRIVER=dummy
+"$@" & pid=$!
+xdotool search --sync --name '^Kelvra$' >/dev/null
+sleep 1
+xdotool key Escape
+wait $pid; echo "status=$?"
+)SH"));
+  for (const Case& c : cases) {
+    RunResult r = runCommand("xvfb-run -a -s '-screen 0 " + c.screen + "' sh verbose.sh " + kDemo + " --verbose",
+                             t.path(), {}, 60);
+    EXPECT_NE(r.out.find("status=27"), std::string::npos) << c.screen << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.path), std::string::npos) << c.screen << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.drawable), std::string::npos) << c.screen << "\n" << r.err;
+    for (const char* said : {"kelvra: renderer: ", "kelvra: vsync: "})
+      EXPECT_NE(r.err.find(said), std::string::npos) << c.screen << "\n" << r.err;
+  }
+  // Without --verbose the demo says nothing.
+  RunResult quiet = runCommand("xvfb-run -a -s '-screen 0 800x600x16' sh verbose.sh " + kDemo, t.path(), {}, 60);
+  EXPECT_NE(quiet.out.find("status=27"), std::string::npos) << quiet.out << quiet.err;
+  EXPECT_EQ(quiet.err.find("kelvra: "), std::string::npos) << quiet.err;
 }
 
 TEST(ScreenTest, CommandLine) {
