@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/test_support.h"
@@ -203,6 +204,92 @@ wait $pid; echo "status=$?"
   RunResult quiet = runCommand("xvfb-run -a -s '-screen 0 800x600x16' sh verbose.sh " + kDemo, t.path(), {}, 60);
   EXPECT_NE(quiet.out.find("status=27"), std::string::npos) << quiet.out << quiet.err;
   EXPECT_EQ(quiet.err.find("kelvra: "), std::string::npos) << quiet.err;
+}
+
+// Alt+Enter needs a window manager to resize the window: SDL asks for full
+// screen through _NET_WM_STATE_FULLSCREEN, as on any desktop. The script
+// starts one (openbox) on a 1920 x 1080 screen, takes the screen in each of
+// three states (full screen, window, full screen again) as shotN.rgb with
+// the window's place and size, and reports the status after Escape.
+const char* kToggleScript = R"SH(#!/bin/sh
+demo=$1; shift
+export SDL_AUDIODRIVER=dummy
+openbox --sm-disable >/dev/null 2>&1 & wm=$!
+i=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  i=$((i + 1)); [ $i -gt 100 ] && { echo "no window manager"; kill $wm; exit 1; }; sleep 0.1
+done
+"$demo" "$@" & pid=$!
+win=$(xdotool search --sync --name '^Kelvra$' | head -1)
+sleep 6  # the title has faded in
+for n in 1 2 3; do
+  [ $n -gt 1 ] && { xdotool key alt+Return; sleep 2; }
+  xwininfo -id "$win" | sed -n "s/ *Absolute upper-left X: */x$n=/p; s/ *Absolute upper-left Y: */y$n=/p;
+                              s/ *Width: */w$n=/p; s/ *Height: */h$n=/p"
+  ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 -f rawvideo \
+    -pix_fmt rgb24 shot$n.rgb
+done
+xdotool key Escape
+wait $pid; echo "status=$?"
+kill $wm; wait $wm
+)SH";
+
+int valueAfter(const std::string& out, const std::string& key) {
+  size_t at = out.find("\n" + key + "=");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 2);
+}
+
+TEST(ScreenTest, AltEnterSwitchesBetweenFullScreenAndAWindow) {
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg openbox xprop xwininfo");
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  writeFile(t.file("toggle.sh"), std::string(kToggleScript));
+  RunResult r = runCommand("xvfb-run -a -s '-screen 0 1920x1080x24' sh toggle.sh " + kDemo + " --verbose", t.path(),
+                           {}, 120);
+  const std::string out = "\n" + r.out;
+  ASSERT_NE(out.find("status=27"), std::string::npos) << r.out << r.err;
+  // Full screen, a window smaller than the screen holding the whole 4:3
+  // picture, full screen again, each as the demo says it placed the picture.
+  const std::string kFull = "kelvra: drawable 1920x1080 (full screen), picture 1440x1080 at 240,0";
+  const std::string kWindow = "kelvra: drawable 800x600 (window), picture 800x600 at 0,0";
+  size_t first = r.err.find(kFull), windowed = r.err.find(kWindow, first), again = r.err.find(kFull, windowed);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_NE(windowed, std::string::npos) << r.err;
+  EXPECT_NE(again, std::string::npos) << r.err;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string k = std::to_string(n);
+    const int x = valueAfter(out, "x" + k), y = valueAfter(out, "y" + k);
+    const int w = valueAfter(out, "w" + k), h = valueAfter(out, "h" + k);
+    Shot s;
+    s.width = 1920, s.height = 1080;
+    s.rgb = readFile(t.file("shot" + k + ".rgb"));
+    ASSERT_EQ(s.rgb.size(), 1920u * 1080 * 3) << "shot " << n << "\n" << r.out << r.err;
+    if (n == 2) {
+      // The window: centred, well inside the screen, and not blank.
+      EXPECT_EQ(w, 800) << r.out;
+      EXPECT_EQ(h, 600) << r.out;
+      EXPECT_GT(x, 0) << r.out;
+      EXPECT_GT(y, 0) << r.out;
+      EXPECT_LE(x + w, 1920) << r.out;
+      EXPECT_LE(y + h, 1080) << r.out;
+      if (w != 800 || h != 600 || x < 0 || y < 0 || x + w > 1920 || y + h > 1080) continue;
+      int brightest = 0;
+      for (int yy = y; yy < y + h; yy += 2)
+        for (int xx = x; xx < x + w; xx += 2) brightest = std::max(brightest, s.maxAt(xx, yy));
+      EXPECT_GT(brightest, 40) << "the window shows nothing";
+    } else {
+      // The whole screen, black columns 240 pixels wide and a picture
+      // between them.
+      EXPECT_EQ(x, 0) << r.out;
+      EXPECT_EQ(y, 0) << r.out;
+      EXPECT_EQ(w, 1920) << r.out;
+      EXPECT_EQ(h, 1080) << r.out;
+      for (int col : {0, 120, 238, 1681, 1800, 1919}) EXPECT_LE(s.column(col), 4) << "shot " << n << " column " << col;
+      int brightest = 0;
+      for (int col = 242; col < 1678; col += 4) brightest = std::max(brightest, s.column(col));
+      EXPECT_GT(brightest, 40) << "shot " << n << ": the picture is blank";
+    }
+  }
 }
 
 TEST(ScreenTest, CommandLine) {
