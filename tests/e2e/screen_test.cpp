@@ -16,11 +16,6 @@ namespace {
 
 const std::string kDemo = KELVRA_BIN;
 
-bool haveXTools() {
-  return runCommand("sh -c 'command -v Xvfb && command -v xdotool && command -v xvfb-run && command -v ffmpeg'")
-             .status == 0;
-}
-
 // Missing tools skip a test on a developer's machine; in CI, where
 // scripts/install-deps.sh installs them, they are a fault.
 bool missingTools(const std::string& tools) {
@@ -107,7 +102,7 @@ Shot playAndShoot(const TempDir& t, int width, int height, int waitSeconds, cons
 constexpr int kFullPictureWait = 18;
 
 TEST(ScreenTest, WideScreenIsFilledBetweenBlackColumns) {
-  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg");
   TempDir t;
   fs::copy_file(demoArchive(), t.file("data.dat"));
   Shot s = playAndShoot(t, 1920, 1080, kFullPictureWait);
@@ -119,7 +114,7 @@ TEST(ScreenTest, WideScreenIsFilledBetweenBlackColumns) {
 }
 
 TEST(ScreenTest, TallScreenIsFilledBetweenBlackBands) {
-  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg");
   TempDir t;
   fs::copy_file(demoArchive(), t.file("data.dat"));
   Shot s = playAndShoot(t, 1080, 1920, kFullPictureWait);
@@ -131,7 +126,7 @@ TEST(ScreenTest, TallScreenIsFilledBetweenBlackBands) {
 }
 
 TEST(ScreenTest, WindowOptionOpensAWindowOfThatSize) {
-  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg");
   TempDir t;
   fs::copy_file(demoArchive(), t.file("data.dat"));
   Shot s = playAndShoot(t, 1920, 1080, 2, "--window");
@@ -142,7 +137,7 @@ TEST(ScreenTest, WindowOptionOpensAWindowOfThatSize) {
 }
 
 TEST(ScreenTest, ResizedWindowRescalesThePicture) {
-  if (!haveXTools()) GTEST_SKIP() << "Xvfb, xvfb-run, xdotool or ffmpeg not installed";
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg");
   TempDir t;
   fs::copy_file(demoArchive(), t.file("data.dat"));
   // Run by the script before the screenshot and after it ($win: the window).
@@ -348,11 +343,28 @@ TEST(ScreenTest, SoftwareRendererIsRefusedOnEveryPath) {
   RunResult r = runCommand(kDemo, t.path(), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "GALLIUM_DRIVER=softpipe"}, 60);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(kMessage), std::string::npos) << r.err;
-  if (!haveXTools()) GTEST_SKIP() << "Xvfb not installed: the full-screen path is not tried";
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool xwininfo");
   // A 16-bit screen: the mode switch, the desktop's full screen and the
   // window each get a fresh probe, and each refuses.
-  writeFile(t.file("soft.sh"), std::string("export SDL_AUDIODRIVER=dummy GALLIUM_DRIVER=softpipe\n"
-                                           "timeout 30 \"$1\"; echo \"status=$?\"\n"));
+  // Where X has fonts for it, the error box opens and waits for a click:
+  // the script presses its button, as a user would.
+  writeFile(t.file("soft.sh"), std::string(R"SH(#!/bin/sh
+export SDL_AUDIODRIVER=dummy GALLIUM_DRIVER=softpipe
+"$1" & pid=$!
+i=0
+while ps -o stat= -p $pid | grep -qv Z && [ $i -lt 200 ]; do
+  box=$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Error".*/\1/p' | head -1)
+  if [ -n "$box" ]; then
+    echo "box=shown"; sleep 0.5
+    xdotool windowfocus --sync "$box"; xdotool key Return
+    break
+  fi
+  i=$((i + 1)); sleep 0.1
+done
+( sleep 15; kill $pid 2>/dev/null ) & guard=$!
+wait $pid; echo "status=$?"
+kill $guard 2>/dev/null
+)SH"));
   r = runCommand("xvfb-run -a -s '-screen 0 800x600x16' sh soft.sh " + kDemo, t.path(), {}, 90);
   EXPECT_NE(r.out.find("status=1\n"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.err.find(kMessage), std::string::npos) << r.err;
