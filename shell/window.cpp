@@ -27,17 +27,12 @@ bool g_screenReported = false;
 constexpr long kSoftwarePixelBudget = 2L * kPictureWidth * kPictureHeight;
 
 bool decideScaleUp(int drawableW, int drawableH) {
-  switch (demoOptions.renderSize) {
-    case DemoOptions::RenderSize::Native: return false;
-    case DemoOptions::RenderSize::Picture: return true;
-    case DemoOptions::RenderSize::Auto: break;
-  }
-  const char* renderer = platform().rendererName();
-  bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
-                               std::strstr(renderer, "Software Rasterizer"));
-  if (!software) return false;
-  ScreenMap shown = fitPicture(drawableW, drawableH);
-  return static_cast<long>(shown.w) * shown.h > kSoftwarePixelBudget;
+  // A window may later cover the screen (Alt+Enter, or a maximise), so the
+  // larger of the two sizes decides.
+  Platform& p = platform();
+  int w = std::max(drawableW, p.systemMetrics(SM_CXSCREEN));
+  int h = std::max(drawableH, p.systemMetrics(SM_CYSCREEN));
+  return chooseScaleUp(demoOptions.renderSize, p.rendererName(), w, h);
 }
 
 // --verbose: where the picture is now, after start-up and every resize.
@@ -74,7 +69,7 @@ void reportScreen(const char* path) {
   }
   const char* renderer = p.rendererName();
   std::fprintf(stderr, "kelvra: renderer: %s; render size: %s\n", renderer && *renderer ? renderer : "unknown",
-               g_scaleUp > 0 ? "800x600, scaled up" : "native");
+               g_scaleUp > 0 ? "800x600, scaled up where the picture is larger" : "native");
   int interval = p.swapInterval();
   std::fprintf(stderr, "kelvra: vsync: %s\n",
                interval < 0 ? "adaptive" : interval > 0 ? "on" : demoOptions.vsync ? "not available" : "off");
@@ -84,6 +79,19 @@ void reportScreen(const char* path) {
 }
 
 }  // namespace
+
+bool chooseScaleUp(DemoOptions::RenderSize renderSize, const char* renderer, int largestW, int largestH) {
+  switch (renderSize) {
+    case DemoOptions::RenderSize::Native: return false;
+    case DemoOptions::RenderSize::Picture: return true;
+    case DemoOptions::RenderSize::Auto: break;
+  }
+  bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                               std::strstr(renderer, "Software Rasterizer"));
+  if (!software) return false;
+  ScreenMap shown = fitPicture(largestW, largestH);
+  return static_cast<long>(shown.w) * shown.h > kSoftwarePixelBudget;
+}
 
 void updateScreenMap() {
   int w = 0, h = 0;

@@ -236,53 +236,71 @@ int valueAfter(const std::string& out, const std::string& key) {
 
 TEST(ScreenTest, AltEnterSwitchesBetweenFullScreenAndAWindow) {
   REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg openbox xprop xwininfo");
-  TempDir t;
-  fs::copy_file(demoArchive(), t.file("data.dat"));
-  writeFile(t.file("toggle.sh"), std::string(kToggleScript));
-  RunResult r = runCommand("xvfb-run -a -s '-screen 0 1920x1080x24' sh toggle.sh " + kDemo + " --verbose", t.path(),
-                           {}, 120);
-  const std::string out = "\n" + r.out;
-  ASSERT_NE(out.find("status=27"), std::string::npos) << r.out << r.err;
-  // Full screen, a window smaller than the screen holding the whole 4:3
-  // picture, full screen again, each as the demo says it placed the picture.
-  const std::string kFull = "kelvra: drawable 1920x1080 (full screen), picture 1440x1080 at 240,0";
-  const std::string kWindow = "kelvra: drawable 800x600 (window), picture 800x600 at 0,0";
-  size_t first = r.err.find(kFull), windowed = r.err.find(kWindow, first), again = r.err.find(kFull, windowed);
-  EXPECT_NE(first, std::string::npos) << r.err;
-  EXPECT_NE(windowed, std::string::npos) << r.err;
-  EXPECT_NE(again, std::string::npos) << r.err;
-  for (int n = 1; n <= 3; ++n) {
-    const std::string k = std::to_string(n);
-    const int x = valueAfter(out, "x" + k), y = valueAfter(out, "y" + k);
-    const int w = valueAfter(out, "w" + k), h = valueAfter(out, "h" + k);
-    Shot s;
-    s.width = 1920, s.height = 1080;
-    s.rgb = readFile(t.file("shot" + k + ".rgb"));
-    ASSERT_EQ(s.rgb.size(), 1920u * 1080 * 3) << "shot " << n << "\n" << r.out << r.err;
-    if (n == 2) {
-      // The window: centred, well inside the screen, and not blank.
-      EXPECT_EQ(w, 800) << r.out;
-      EXPECT_EQ(h, 600) << r.out;
-      EXPECT_GT(x, 0) << r.out;
-      EXPECT_GT(y, 0) << r.out;
-      EXPECT_LE(x + w, 1920) << r.out;
-      EXPECT_LE(y + h, 1080) << r.out;
-      if (w != 800 || h != 600 || x < 0 || y < 0 || x + w > 1920 || y + h > 1080) continue;
-      int brightest = 0;
-      for (int yy = y; yy < y + h; yy += 2)
-        for (int xx = x; xx < x + w; xx += 2) brightest = std::max(brightest, s.maxAt(xx, yy));
-      EXPECT_GT(brightest, 40) << "the window shows nothing";
-    } else {
-      // The whole screen, black columns 240 pixels wide and a picture
-      // between them.
-      EXPECT_EQ(x, 0) << r.out;
-      EXPECT_EQ(y, 0) << r.out;
-      EXPECT_EQ(w, 1920) << r.out;
-      EXPECT_EQ(h, 1080) << r.out;
-      for (int col : {0, 120, 238, 1681, 1800, 1919}) EXPECT_LE(s.column(col), 4) << "shot " << n << " column " << col;
-      int brightest = 0;
-      for (int col = 242; col < 1678; col += 4) brightest = std::max(brightest, s.column(col));
-      EXPECT_GT(brightest, 40) << "shot " << n << ": the picture is blank";
+  // From full screen to a window of the default size and back; from a
+  // window of its own size (the picture between bars in it) to full screen
+  // and back to that size.
+  const struct {
+    std::string options;
+    bool startsFull;
+    int windowW, windowH;
+    std::string windowSaid;  // what --verbose says of the window's picture
+  } cases[] = {
+      {"", true, 800, 600, "kelvra: drawable 800x600 (window), picture 800x600 at 0,0"},
+      {"--window --size 1000x500", false, 1000, 500, "kelvra: drawable 1000x500 (window), picture 667x500 at 166,0"},
+  };
+  const std::string kFullSaid = "kelvra: drawable 1920x1080 (full screen), picture 1440x1080 at 240,0";
+  for (const auto& c : cases) {
+    TempDir t;
+    fs::copy_file(demoArchive(), t.file("data.dat"));
+    writeFile(t.file("toggle.sh"), std::string(kToggleScript));
+    RunResult r = runCommand("xvfb-run -a -s '-screen 0 1920x1080x24' sh toggle.sh " + kDemo + " --verbose " +
+                                 c.options,
+                             t.path(), {}, 120);
+    const std::string out = "\n" + r.out;
+    ASSERT_NE(out.find("status=27"), std::string::npos) << c.options << "\n" << r.out << r.err;
+    // Each state as the demo says it placed the picture, in order.
+    size_t at = 0;
+    for (int n = 1; n <= 3; ++n) {
+      const bool full = (n == 2) != c.startsFull;
+      at = r.err.find(full ? kFullSaid : c.windowSaid, at);
+      ASSERT_NE(at, std::string::npos) << c.options << " state " << n << "\n" << r.err;
+      ++at;
+    }
+    for (int n = 1; n <= 3; ++n) {
+      const bool full = (n == 2) != c.startsFull;
+      const std::string k = std::to_string(n);
+      const int x = valueAfter(out, "x" + k), y = valueAfter(out, "y" + k);
+      const int w = valueAfter(out, "w" + k), h = valueAfter(out, "h" + k);
+      Shot s;
+      s.width = 1920, s.height = 1080;
+      s.rgb = readFile(t.file("shot" + k + ".rgb"));
+      ASSERT_EQ(s.rgb.size(), 1920u * 1080 * 3) << "shot " << n << "\n" << r.out << r.err;
+      if (!full) {
+        // The window: its own size, inside the screen, and not blank.
+        EXPECT_EQ(w, c.windowW) << c.options << "\n" << r.out;
+        EXPECT_EQ(h, c.windowH) << c.options << "\n" << r.out;
+        EXPECT_GT(x, 0) << r.out;
+        EXPECT_GT(y, 0) << r.out;
+        EXPECT_LE(x + w, 1920) << r.out;
+        EXPECT_LE(y + h, 1080) << r.out;
+        if (w != c.windowW || h != c.windowH || x < 0 || y < 0 || x + w > 1920 || y + h > 1080) continue;
+        int brightest = 0;
+        for (int yy = y; yy < y + h; yy += 2)
+          for (int xx = x; xx < x + w; xx += 2) brightest = std::max(brightest, s.maxAt(xx, yy));
+        EXPECT_GT(brightest, 40) << c.options << " shot " << n << ": the window shows nothing";
+      } else {
+        // The whole screen, black columns 240 pixels wide and a picture
+        // between them.
+        EXPECT_EQ(x, 0) << r.out;
+        EXPECT_EQ(y, 0) << r.out;
+        EXPECT_EQ(w, 1920) << r.out;
+        EXPECT_EQ(h, 1080) << r.out;
+        for (int col : {0, 120, 238, 1681, 1800, 1919})
+          EXPECT_LE(s.column(col), 4) << c.options << " shot " << n << " column " << col;
+        int brightest = 0;
+        for (int col = 242; col < 1678; col += 4) brightest = std::max(brightest, s.column(col));
+        EXPECT_GT(brightest, 40) << c.options << " shot " << n << ": the picture is blank";
+      }
     }
   }
 }
