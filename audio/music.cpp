@@ -5,7 +5,13 @@
 #include "platform/audio.h"
 #include "platform/host.h"
 
+#include <cmath>
+
 uint32_t musicStream = 0;
+
+namespace {
+constexpr double kMusicRate = 44100.0;  // the output rate musicStart opens
+}  // namespace
 
 void musicStart(const char* path, int fromArchive) {
   AudioLibrary& audio = audioLibrary();
@@ -31,4 +37,18 @@ void musicPlay() {
 void musicStop() {
   audioLibrary().streamFree(musicStream);
   audioLibrary().free();
+}
+
+void musicPause() { audioLibrary().channelPause(musicStream); }
+
+void musicResume() { audioLibrary().channelResume(musicStream); }
+
+void musicSeek(double seconds) {
+  if (!(seconds > 0)) seconds = 0;  // also NaN
+  audioLibrary().channelSetPosition(musicStream, static_cast<uint64_t>(std::llround(seconds * kMusicRate)));
+}
+
+double musicPosition() {
+  int64_t frames = audioLibrary().channelGetPosition(musicStream);
+  return frames < 0 ? -1.0 : static_cast<double>(frames) / kMusicRate;
 }

@@ -13,3 +13,12 @@ extern uint32_t musicStream;
 void musicStart(const char* path, int fromArchive);
 void musicPlay();
 void musicStop();
+
+// Pausing and seeking, for a viewer who watches it like a video. The music
+// position is in seconds of the song; a seek past its end leaves it silent.
+void musicPause();
+void musicResume();
+void musicSeek(double seconds);
+// Seconds of the song played so far, or a negative value where the audio
+// library cannot say.
+double musicPosition();

@@ -87,14 +87,6 @@ class VirtualTimePlatform : public ForwardingPlatform {
   Qgl drawing_;
 };
 
-// The GL of a frame nobody sees: every state call (textures, matrices,
-// switches, blending, queries) reaches the driver as usual, so the state a
-// later frame starts from is exactly what drawing would have left; primitives,
-// clears, flushes and read-backs are dropped. Every frame of the demo clears
-// its colour buffer, and the depth buffer whenever depth testing is on, so a
-// drawn frame never depends on the pixels of skipped ones.
-Qgl stateOnlyGl(const Qgl& real);
-
 // The audio library of a capture: streams are decoded whole, to 44.1 kHz
 // stereo 16-bit samples, and nothing is played.
 class PcmCaptureAudio : public AudioLibrary {

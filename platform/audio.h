@@ -23,6 +23,18 @@ class AudioLibrary {
                                     uint32_t flags) = 0;
   virtual int streamPlay(uint32_t stream, int flush, uint32_t flags) = 0;
   virtual int free() = 0;
+
+  // Beyond the seven: what pausing and seeking the music need. Positions
+  // are in sample frames (one sample per channel) at the 44.1 kHz output
+  // rate. A library without them answers 0 (or -1 for a position).
+  // Pausing keeps the stream's place; output is silent until resumed.
+  virtual int channelPause(uint32_t) { return 0; }
+  virtual int channelResume(uint32_t) { return 0; }
+  // Moves a stream to a sample frame; past its end the stream is silent.
+  virtual int channelSetPosition(uint32_t, uint64_t) { return 0; }
+  // The sample frame the stream plays next: its last set position plus what
+  // has gone to the output since.
+  virtual int64_t channelGetPosition(uint32_t) { return -1; }
 };
 
 AudioLibrary& audioLibrary();
