@@ -98,6 +98,7 @@ int WinMain(void*, void*, char*, int) {
   // window: 0); a natural end is 0 whatever keys were pressed before.
   int status = 0;
   installShellServices();
+  resetPlayer();
 
   if (openDemoScreen() < 0) fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
   if (openArchive() < 0) fatalError("Error opening PAK file");
