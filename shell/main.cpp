@@ -105,10 +105,14 @@ int WinMain(void*, void*, char*, int) {
   sequencerInit();
   clearAssetFailure();  // a picture the scenes could do without is no cause of what follows
   musicStart(kMusicPath, 1);
+  // Begun elsewhere, the song's opening is never heard: the music waits
+  // for the seek.
+  const bool startElsewhere = demoOptions.startSeconds > 0 || demoOptions.startPaused;
+  if (startElsewhere) musicPause();
   musicPlay();
   clockReset();
   if (demoOptions.startPaused) setPaused(true);
-  if (demoOptions.startSeconds > 0 || demoOptions.startPaused) seekDemo(demoOptions.startSeconds);
+  if (startElsewhere) seekDemo(demoOptions.startSeconds);
 
   Platform& p = platform();
   while (!exitFlag && !g_signal) {

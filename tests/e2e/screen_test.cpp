@@ -83,12 +83,13 @@ struct Shot {
   }
 };
 
-Shot playAndShoot(const TempDir& t, int width, int height, int waitSeconds, const std::string& options = "") {
+Shot playAndShoot(const TempDir& t, int width, int height, int waitSeconds, const std::string& options = "",
+                  const std::vector<std::string>& env = {}) {
   writeFile(t.file("shot.sh"), std::string(kShotScript));
   std::string size = std::to_string(width) + "x" + std::to_string(height);
   RunResult r = runCommand("xvfb-run -a -s '-screen 0 " + size + "x24' sh shot.sh " + kDemo + " " +
                                std::to_string(waitSeconds) + " " + size + " " + options,
-                           t.path(), {}, 180);
+                           t.path(), env, 180);
   Shot s;
   s.out = r.out + r.err;
   s.width = width, s.height = height;
@@ -158,6 +159,94 @@ TEST(ScreenTest, ResizedWindowRescalesThePicture) {
     EXPECT_GT(m, 40) << "window column " << x;
   }
   EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
+}
+
+// A picture as raw RGB through ffmpeg, after an optional filter.
+std::vector<uint8_t> rgbOf(const TempDir& t, const std::string& png, const std::string& filter = "") {
+  fs::remove(t.file("decoded.rgb"));
+  runCommand("ffmpeg -loglevel error -y -i " + png + (filter.empty() ? "" : " -vf " + filter) +
+                 " -f rawvideo -pix_fmt rgb24 decoded.rgb",
+             t.path());
+  return readFile(t.file("decoded.rgb"));
+}
+
+// The mean and the largest difference of two RGB pictures of one width over
+// their first `rows` rows.
+struct Difference {
+  double mean = 0;
+  int largest = 0;
+};
+Difference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int rows) {
+  Difference d;
+  const size_t n = static_cast<size_t>(width) * rows * 3;
+  if (a.size() < n || b.size() < n) return {255, 255};
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int v = std::abs(a[i] - b[i]);
+    sum += v;
+    d.largest = std::max(d.largest, v);
+  }
+  d.mean = sum / static_cast<double>(n);
+  return d;
+}
+
+// Paused at --start T, the screen shows exactly the frame kelvra-tool render
+// draws for that moment: drawn at the screen's resolution it is the same
+// picture; drawn at 800 x 600 and scaled up it is that picture scaled. F12
+// saves it at the screen's size, without the paused line.
+TEST(ScreenTest, CentredPictureIsTheRenderedFrameAndF12SavesIt) {
+  REQUIRE_TOOLS("Xvfb xvfb-run xdotool ffmpeg");
+  TempDir t;
+  fs::copy_file(demoArchive(), t.file("data.dat"));
+  const std::string tool = KELVRA_TOOL;
+  ASSERT_EQ(runCommand(tool + " render --at 40 --size 1920x1080 --data data.dat -o native.png", t.path()).status, 0);
+  ASSERT_EQ(runCommand(tool + " render --at 40 --data data.dat -o small.png", t.path()).status, 0);
+  const std::vector<uint8_t> native = rgbOf(t, "native.png");
+  const std::vector<uint8_t> scaled = rgbOf(t, "small.png", "scale=1440:1080:flags=bilinear,pad=1920:1080:240:0");
+  ASSERT_EQ(native.size(), 1920u * 1080 * 3);
+  ASSERT_EQ(scaled.size(), native.size());
+  struct Case {
+    const char* options;
+    const std::vector<uint8_t>* expected;
+    double meanTolerance;  // 0: equal
+  } cases[] = {
+      {"--render-size native", &native, 0},
+      {"--render-size 800x600", &scaled, 1.0},
+  };
+  // The paused line sits at the picture's lower left, below these rows.
+  constexpr int kRowsAboveTheLine = 960;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    fs::remove_all(t.file("pictures"));
+    fs::create_directory(t.file("pictures"));
+    writeFile(t.file("before.sh"), std::string("xdotool key F12\n"));
+    Shot s = playAndShoot(t, 1920, 1080, 3, std::string("--start 40 --paused ") + c.options,
+                          {"XDG_PICTURES_DIR=" + t.file("pictures")});
+    EXPECT_NE(s.out.find("status=27"), std::string::npos) << s.out;
+    const Difference onScreen = differenceOf(s.rgb, *c.expected, 1920, kRowsAboveTheLine);
+    const Difference everywhere = differenceOf(s.rgb, *c.expected, 1920, 1080);
+    std::printf("%s: on screen mean %.3f, largest %d\n", c.options, onScreen.mean, onScreen.largest);
+    if (c.meanTolerance == 0) {
+      EXPECT_EQ(onScreen.largest, 0);
+    } else {
+      EXPECT_LE(onScreen.mean, c.meanTolerance);
+    }
+    EXPECT_GT(everywhere.mean, onScreen.mean) << "the paused line is missing";
+    for (int x : {0, 120, 239, 1680, 1919}) EXPECT_LE(s.column(x), 4) << "column " << x;
+
+    const std::string saved = t.file("pictures/kelvra-0m40.000s.png");
+    ASSERT_TRUE(fs::exists(saved)) << s.out;
+    EXPECT_NE(s.out.find("screenshot saved to " + saved), std::string::npos) << s.out;
+    const std::vector<uint8_t> shot = rgbOf(t, saved);
+    ASSERT_EQ(shot.size(), native.size()) << "the screenshot is not the screen's size";
+    const Difference file = differenceOf(shot, *c.expected, 1920, 1080);
+    if (c.meanTolerance == 0) {
+      EXPECT_EQ(file.largest, 0);
+    } else {
+      EXPECT_LE(file.mean, c.meanTolerance);
+    }
+    EXPECT_GT(*std::max_element(shot.begin(), shot.end()), 40) << "a blank screenshot";
+  }
 }
 
 // --verbose says which way the screen was taken; each screen is one the
