@@ -33,7 +33,11 @@ constexpr long kSoftwarePixelBudget = 2L * kPictureWidth * kPictureHeight;
 bool decideScaleUp(int drawableW, int drawableH) {
   // A window may later cover the screen (Alt+Enter, or a maximise), so the
   // larger of the two sizes decides.
+  // The screen is asked only where its size can matter: where even the
+  // largest picture would not be scaled up, the start-up stays as it was.
   Platform& p = platform();
+  constexpr int kLargest = 1 << 14;
+  if (!chooseScaleUp(demoOptions.renderSize, p.rendererName(), kLargest, kLargest)) return false;
   int w = std::max(drawableW, p.systemMetrics(SM_CXSCREEN));
   int h = std::max(drawableH, p.systemMetrics(SM_CYSCREEN));
   return chooseScaleUp(demoOptions.renderSize, p.rendererName(), w, h);
