@@ -72,6 +72,11 @@ Parser& Parser::note(const std::string& text) {
   return *this;
 }
 
+Parser& Parser::oneLineErrors() {
+  oneLineErrors_ = true;
+  return *this;
+}
+
 const Parser::Option* Parser::findLong(const std::string& name) const {
   for (const auto& o : options_)
     if (o.name == name) return &o;
@@ -215,7 +220,23 @@ bool Parser::scene(const std::string& name, int* out) const {
 }
 
 int Parser::usageError(const std::string& message) const {
-  std::fprintf(stderr, "%s: %s\n%s", program_.c_str(), message.c_str(), usageLine().c_str());
+  if (oneLineErrors_) {
+    // The message quotes the command line, which may hold a line break.
+    std::string shown;
+    for (unsigned char c : message) {
+      char hex[5];
+      if (c < 0x20 || c == 0x7f) {
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        shown += hex;
+      } else {
+        shown += static_cast<char>(c);
+      }
+    }
+    std::fprintf(stderr, "%s: %s (usage: %s %s; see %s --help)\n", program_.c_str(), shown.c_str(),
+                 program_.c_str(), usage_.c_str(), program_.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n%s", program_.c_str(), message.c_str(), usageLine().c_str());
+  }
   return kUsage;
 }
 

@@ -5,7 +5,7 @@
 //   -h/--help prints the help to standard output and exits 0;
 //   --version prints the version and exits 0;
 //   a usage error prints "PROGRAM: message" and the usage line to standard
-//   error and exits 2.
+//   error and exits 2 (or both on one line, for a program that asks).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,10 @@ class Parser {
   Parser& positional(const std::string& name, const std::string& help, bool required = true, bool many = false);
   // Extra paragraphs after the options in --help (rules, examples).
   Parser& note(const std::string& text);
+  // Usage errors as one line, "PROGRAM: message (usage: PROGRAM USAGE; see
+  // PROGRAM --help)": for the demo, whose standard error is often a log or
+  // a launcher's one-line notice.
+  Parser& oneLineErrors();
 
   // kRun to go on; otherwise the exit status after help, version or a usage
   // error, already printed. Help and version win wherever they appear
@@ -67,8 +71,8 @@ class Parser {
   bool integer(const std::string& name, int64_t min, int64_t max, int64_t* out) const;
   bool scene(const std::string& name, int* out) const;
 
-  // Prints "PROGRAM: message" and the usage line to standard error; returns
-  // kUsage.
+  // Prints "PROGRAM: message" and the usage line to standard error (one
+  // line with oneLineErrors()); returns kUsage.
   int usageError(const std::string& message) const;
   // Prints "PROGRAM: message" to standard error; returns kFailure.
   int failure(const std::string& message) const;
@@ -100,6 +104,7 @@ class Parser {
   std::vector<Option> options_;
   std::vector<Positional> positionalDecls_;
   std::vector<std::string> notes_;
+  bool oneLineErrors_ = false;
   std::map<std::string, std::string> values_;
   std::vector<std::string> positionals_;
 };

@@ -51,5 +51,8 @@ bool ForwardingPlatform::selectDisplay(int index) { return inner_.selectDisplay(
 bool ForwardingPlatform::drawableSize(HWND w, int* width, int* height) { return inner_.drawableSize(w, width, height); }
 bool ForwardingPlatform::setDesktopFullscreen(HWND w, bool on) { return inner_.setDesktopFullscreen(w, on); }
 bool ForwardingPlatform::isFullscreen(HWND w) { return inner_.isFullscreen(w); }
+void ForwardingPlatform::setWindowedSize(HWND w, int width, int height) { inner_.setWindowedSize(w, width, height); }
+bool ForwardingPlatform::windowDisplayMode(HWND w, DEVMODE* out) { return inner_.windowDisplayMode(w, out); }
 bool ForwardingPlatform::setSwapInterval(int interval) { return inner_.setSwapInterval(interval); }
+int ForwardingPlatform::swapInterval() { return inner_.swapInterval(); }
 const char* ForwardingPlatform::rendererName() { return inner_.rendererName(); }

@@ -44,7 +44,10 @@ class ForwardingPlatform : public Platform {
   bool drawableSize(HWND w, int* width, int* height) override;
   bool setDesktopFullscreen(HWND w, bool on) override;
   bool isFullscreen(HWND w) override;
+  void setWindowedSize(HWND w, int width, int height) override;
+  bool windowDisplayMode(HWND w, DEVMODE* out) override;
   bool setSwapInterval(int interval) override;
+  int swapInterval() override;
   const char* rendererName() override;
 
  private:

@@ -5,9 +5,9 @@
 #include <GL/gl.h>
 
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/screen_map.h"
+#include "platform/untraced_gl.h"
 
 namespace {
 
@@ -21,32 +21,12 @@ int powerOfTwoAtLeast(int n) {
   return p;
 }
 
-// Everything the demo's own drawing relies on is kept aside while these
-// draw, so a resumed scene finds its GL state as it left it.
-void beginOverlayDrawing(int drawableW, int drawableH) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  for (GLenum cap : {GL_DEPTH_TEST, GL_BLEND, GL_ALPHA_TEST, GL_LIGHTING, GL_FOG, GL_CULL_FACE, GL_SCISSOR_TEST,
-                     GL_STENCIL_TEST, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_2D})
-    glDisable(cap);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glViewport(0, 0, drawableW, drawableH);
-  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
-    glPushMatrix();
-    glLoadIdentity();
-  }
+// Drawing in the drawable's pixels, with the program's state kept aside.
+void beginPixelDrawing(int drawableW, int drawableH) {
+  beginUntracedDrawing(0, 0, drawableW, drawableH);
   glMatrixMode(GL_PROJECTION);
   glOrtho(0, drawableW, 0, drawableH, -1, 1);
   glMatrixMode(GL_MODELVIEW);
-}
-
-void endOverlayDrawing() {
-  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
-    glPopMatrix();
-  }
-  glPopAttrib();
 }
 
 void rect(float x, float y, float w, float h) {
@@ -94,13 +74,7 @@ void holdShownPicture(bool fromFront) {
   const int size = powerOfTwoAtLeast(shown.w > shown.h ? shown.w : shown.h);
   if (!g_texture || size > g_textureSize) {
     if (g_texture) glDeleteTextures(1, &g_texture);
-    glGenTextures(1, &g_texture);
-    glBindTexture(GL_TEXTURE_2D, g_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    g_texture = makeCopyTexture(size);
     g_textureSize = size;
   } else {
     glBindTexture(GL_TEXTURE_2D, g_texture);
@@ -115,7 +89,7 @@ bool havePicture() { return g_texture != 0 && g_pictureW > 0; }
 
 void drawHeldPicture() {
   const ScreenMap shown = shownPicture();
-  beginOverlayDrawing(shown.drawableW, shown.drawableH);
+  beginPixelDrawing(shown.drawableW, shown.drawableH);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   if (havePicture()) {
@@ -133,7 +107,7 @@ void drawHeldPicture() {
     glTexCoord2f(0, t), glVertex2f(x0, y1);
     glEnd();
   }
-  endOverlayDrawing();
+  endUntracedDrawing();
 }
 
 void releaseHeldPicture(bool contextAlive) {
@@ -165,7 +139,7 @@ void drawOverlayText(const char* text) {
   const float n = static_cast<float>(std::strlen(text));
   const float boxW = n * advance + 2 * margin - px, boxH = 7 * px + 2 * margin;
   const float x0 = static_cast<float>(shown.x) + 3 * margin, y0 = static_cast<float>(shown.y) + 3 * margin;
-  beginOverlayDrawing(shown.drawableW, shown.drawableH);
+  beginPixelDrawing(shown.drawableW, shown.drawableH);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBegin(GL_QUADS);
@@ -181,5 +155,5 @@ void drawOverlayText(const char* text) {
         if (g->rows[row] & (16 >> col)) rect(x + col * px, y0 + margin + (6 - row) * px, px, px);
   }
   glEnd();
-  endOverlayDrawing();
+  endUntracedDrawing();
 }

@@ -3,8 +3,9 @@
 // talks to the real GL, never through the dispatch table.
 #include "platform/screen_map.h"
 
+#include "platform/untraced_gl.h"
+
 #include <cstdint>
-#include <initializer_list>
 
 namespace {
 
@@ -59,33 +60,15 @@ void paintBars(const ScreenMap& shown) {
 // Copies the 800 x 600 picture from the drawable's lower-left corner into a
 // texture and draws it over `shown` with one quad.
 void drawScaledUp(const ScreenMap& shown) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  beginUntracedDrawing(shown.x, shown.y, shown.w, shown.h);
   if (!g_texture) {
-    glGenTextures(1, &g_texture);
-    glBindTexture(GL_TEXTURE_2D, g_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSize, kTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    g_texture = makeCopyTexture(kTextureSize);
   } else {
     glBindTexture(GL_TEXTURE_2D, g_texture);
   }
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kPictureWidth, kPictureHeight);
-
-  for (GLenum cap : {GL_DEPTH_TEST, GL_BLEND, GL_ALPHA_TEST, GL_LIGHTING, GL_FOG, GL_CULL_FACE, GL_SCISSOR_TEST,
-                     GL_STENCIL_TEST, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
-    glDisable(cap);
   glEnable(GL_TEXTURE_2D);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glViewport(shown.x, shown.y, shown.w, shown.h);
-  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
-    glPushMatrix();
-    glLoadIdentity();
-  }
   const float s = static_cast<float>(kPictureWidth) / kTextureSize;
   const float t = static_cast<float>(kPictureHeight) / kTextureSize;
   glBegin(GL_QUADS);
@@ -94,11 +77,7 @@ void drawScaledUp(const ScreenMap& shown) {
   glTexCoord2f(s, t), glVertex2f(1, 1);
   glTexCoord2f(0, t), glVertex2f(-1, 1);
   glEnd();
-  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
-    glPopMatrix();
-  }
-  glPopAttrib();
+  endUntracedDrawing();
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ class SdlPlatform final : public Platform {
       renderer_.clear();
       SDL_DestroyWindow(win->sdl);
       *win = SdlWindow{};
+      windowedW_ = windowedH_ = 0;
     }
   }
   intptr_t defWindowProc(HWND, uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -335,6 +336,9 @@ class SdlPlatform final : public Platform {
     if (!on) {
       SDL_SetWindowBordered(win->sdl, SDL_TRUE);
       SDL_SetWindowResizable(win->sdl, SDL_TRUE);
+      if (windowedW_ > 0) SDL_SetWindowSize(win->sdl, windowedW_, windowedH_);
+      SDL_SetWindowPosition(win->sdl, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_)),
+                            static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_)));
     }
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
     return true;
@@ -344,6 +348,28 @@ class SdlPlatform final : public Platform {
     auto* win = get(w);
     return win && (SDL_GetWindowFlags(win->sdl) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
   }
+
+  void setWindowedSize(HWND w, int width, int height) override {
+    if (!get(w) || width <= 0 || height <= 0) return;
+    windowedW_ = width, windowedH_ = height;
+  }
+
+  bool windowDisplayMode(HWND w, DEVMODE* out) override {
+    auto* win = get(w);
+    if (!win) return false;
+    Uint32 flags = SDL_GetWindowFlags(win->sdl);
+    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN) return false;
+    SDL_DisplayMode m;
+    if (SDL_GetWindowDisplayMode(win->sdl, &m) != 0) return false;
+    *out = DEVMODE{};
+    out->bitsPerPel = SDL_BITSPERPIXEL(m.format);
+    out->pelsWidth = static_cast<uint32_t>(m.w);
+    out->pelsHeight = static_cast<uint32_t>(m.h);
+    out->displayFrequency = static_cast<uint32_t>(m.refresh_rate);
+    return true;
+  }
+
+  int swapInterval() override { return SDL_GL_GetSwapInterval(); }
 
   bool setSwapInterval(int interval) override {
     if (SDL_GL_SetSwapInterval(interval) == 0) return true;
@@ -401,6 +427,7 @@ class SdlPlatform final : public Platform {
   std::string renderer_;         // the probe's
   std::string contextRenderer_;  // the context handed out
   int display_ = 0;
+  int windowedW_ = 0, windowedH_ = 0;  // 0: the size SDL remembers
 };
 
 Platform* g_platform = nullptr;

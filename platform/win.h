@@ -164,11 +164,19 @@ class Platform {
     return true;
   }
   // Between full screen at the desktop's own mode (no mode change) and a
-  // window of its last windowed size.
+  // window of its last windowed size, centred on its display.
   virtual bool setDesktopFullscreen(HWND, bool) { return false; }
   virtual bool isFullscreen(HWND) { return false; }
+  // The size the window takes when it leaves full screen; a window born
+  // full screen would otherwise keep the whole screen's size.
+  virtual void setWindowedSize(HWND, int, int) {}
+  // The display mode a window switched the screen to (the classic full
+  // screen); false when it changed no mode.
+  virtual bool windowDisplayMode(HWND, DEVMODE*) { return false; }
   // 1 waits for the display's refresh, -1 adaptive, 0 never waits.
   virtual bool setSwapInterval(int) { return false; }
+  // The interval in force (0 also where the driver cannot say).
+  virtual int swapInterval() { return 0; }
   // The current GL context's renderer name, empty without one.
   virtual const char* rendererName() { return ""; }
 };

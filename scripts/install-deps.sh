@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libpng-dev libstb-dev libsdl2-image-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool ffmpeg
+  openbox x11-utils  # a window manager for the full-screen switch under Xvfb; xprop, xwininfo
 )
 if [ "${1:-}" = "--fuzz" ]; then packages+=(libclang-rt-14-dev); fi
 

@@ -98,16 +98,21 @@ int WinMain(void*, void*, char*, int) {
   // window: 0); a natural end is 0 whatever keys were pressed before.
   int status = 0;
   installShellServices();
+  resetPlayer();
 
   if (openDemoScreen() < 0) fatalError("Can't create an 800x600 OpenGL window with a 16-bit depth buffer");
   if (openArchive() < 0) fatalError("Error opening PAK file");
   sequencerInit();
   clearAssetFailure();  // a picture the scenes could do without is no cause of what follows
   musicStart(kMusicPath, 1);
+  // Begun elsewhere, the song's opening is never heard: the music waits
+  // for the seek.
+  const bool startElsewhere = demoOptions.startSeconds > 0 || demoOptions.startPaused;
+  if (startElsewhere) musicPause();
   musicPlay();
   clockReset();
   if (demoOptions.startPaused) setPaused(true);
-  if (demoOptions.startSeconds > 0 || demoOptions.startPaused) seekDemo(demoOptions.startSeconds);
+  if (startElsewhere) seekDemo(demoOptions.startSeconds);
 
   Platform& p = platform();
   while (!exitFlag && !g_signal) {

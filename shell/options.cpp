@@ -9,11 +9,14 @@
 DemoOptions demoOptions;
 
 int parseDemoOptions(int argc, char** argv, DemoOptions* out) {
-  cli::Parser p("kelvra", "[OPTIONS]",
+  cli::Parser p("kelvra",
+                "[--fullscreen | --window [--size WxH]] [--display N] [--no-vsync] [--render-size SIZE] "
+                "[--data FILE] [--start T] [--paused] [--verbose]",
                 "Plays the demo. By default it takes the whole screen: an 800x600 16-bit mode where the display "
                 "has one, otherwise full screen at the desktop's own resolution with the picture as large as it "
                 "fits. Escape or closing the window ends it; Alt+Enter switches between full screen and a window.");
-  p.flag("fullscreen", 0, "full screen (the default)")
+  p.oneLineErrors()
+      .flag("fullscreen", 0, "full screen (the default)")
       .flag("window", 0, "a window the user can resize; the picture follows its size")
       .option("size", 0, "WxH", "the window's size", "800x600")
       .option("display", 0, "N", "the display to play on, from 0", "0")
@@ -23,6 +26,10 @@ int parseDemoOptions(int argc, char** argv, DemoOptions* out) {
               "auto: native unless a software renderer cannot keep up",
               "auto")
       .option("data", 0, "FILE", "the archive to play (default: data.dat here, else the installed copy)")
+      .flag("verbose", 'v',
+            "say on standard error how the screen was taken: the path (mode switch, desktop full screen or "
+            "window), the drawable and the picture's place in it, the renderer, the size drawn at and vsync; "
+            "again at each resize")
       .option("start", 0, "T", "begin at T seconds (83.5) or minutes and seconds (1:23.5), exactly as a capture shows it")
       .flag("paused", 0, "begin paused (Space plays)")
       .note("Keys: Space pauses and plays; Left and Right seek 5 s; Page Up and Page Down go to the previous and "
@@ -40,6 +47,7 @@ int parseDemoOptions(int argc, char** argv, DemoOptions* out) {
   if (!p.integer("display", 0, 63, &display)) return cli::kUsage;
   o.display = static_cast<int>(display);
   o.vsync = !p.has("no-vsync");
+  o.verbose = p.has("verbose");
   const std::string rs = p.value("render-size");
   if (rs == "auto")
     o.renderSize = DemoOptions::RenderSize::Auto;

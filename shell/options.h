@@ -12,6 +12,7 @@ struct DemoOptions {
   int display = 0;
   bool vsync = true;
   RenderSize renderSize = RenderSize::Auto;
+  bool verbose = false;  // say how the screen was taken, on standard error
   std::string data;  // empty: "data.dat" here, then the installed copy
   double startSeconds = 0;  // where playing begins; past the end, its last frame
   bool startPaused = false;

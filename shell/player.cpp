@@ -38,6 +38,8 @@ constexpr uintptr_t kKeyLeft = 0x25;
 constexpr uintptr_t kKeyRight = 0x27;
 constexpr uintptr_t kKeyF12 = 0x7B;
 constexpr double kSeekStep = 5.0;
+// A scene switch takes one step without a frame; far more means none comes.
+constexpr int kMostStepsWithoutAFrame = 1000;
 
 bool g_paused = false;
 bool g_fastForward = false;  // frames are counted, not shown
@@ -145,7 +147,14 @@ bool replayTo(int64_t frame, int row, int64_t* shown) {
   sequencerInit();
   clockReset();
   auto arrived = [&] { return frame >= 0 ? sequencer.virtualFrames >= frame : sceneIndex >= row; };
-  while (!exitFlag && !arrived()) sequencerStep();
+  // Time moves only when a frame is shown: a scene that never shows one
+  // would hold the seek for ever.
+  int idle = 0;
+  for (int64_t last = -1; !exitFlag && !arrived() && idle < kMostStepsWithoutAFrame;) {
+    sequencerStep();
+    idle = sequencer.virtualFrames == last ? idle + 1 : 0;
+    last = sequencer.virtualFrames;
+  }
   qgl = drawing;
   g_fastForward = false;
 
@@ -155,12 +164,11 @@ bool replayTo(int64_t frame, int row, int64_t* shown) {
   p.queryPerformanceFrequency(&frequency);
   p.queryPerformanceCounter(&now);
   const int64_t before = sequencer.virtualFrames;
-  while (!exitFlag && sequencer.virtualFrames == before) sequencerStep();
+  for (int i = 0; !exitFlag && sequencer.virtualFrames == before && i < kMostStepsWithoutAFrame; ++i) sequencerStep();
   *shown = sequencer.virtualFrames;
   sequencer.virtualClock = false;
   sequencer.counterFrequency = frequency;
   sequencer.lastCounter = now;
-  sequencer.elapsed = static_cast<long double>(sequencer.virtualFrames) / kSeekFps;
   if (!exitFlag) return true;
   exitFlag = 0;
   return false;
@@ -174,7 +182,9 @@ void afterSeek() {
 
 }  // namespace
 
-double demoPosition() { return static_cast<double>(sequencer.elapsed); }
+// A frame counts as shown once its time is up, as for render --at: the first
+// frame of the demo stands at one frame, and the frame after a seek to T at T.
+double demoPosition() { return static_cast<double>(sequencer.elapsed) + 1.0 / kSeekFps; }
 
 double demoLength() {
   double total = 0;
@@ -183,6 +193,12 @@ double demoLength() {
 }
 
 bool demoPaused() { return g_paused; }
+
+void resetPlayer() {
+  g_paused = false;
+  g_fastForward = false;
+  g_screenshot = false;
+}
 
 void setPaused(bool paused) {
   if (paused == g_paused) return;

@@ -21,6 +21,8 @@ double demoPosition();
 double demoLength();
 
 bool demoPaused();
+// Playing, with nothing asked for: how every run of the program begins.
+void resetPlayer();
 // Picture and music stop and go together. Paused, the last picture stays on
 // screen with a line saying where the demo stands.
 void setPaused(bool paused);

@@ -3,6 +3,8 @@
 // context.
 #include "shell/window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/held_picture.h"
@@ -18,6 +20,9 @@ namespace {
 int g_scaleUp = -1;
 // The depth buffer the window's context was made with, for a new context.
 uint8_t g_depthBits = 0;
+// Set once --verbose has said how the screen was taken: from then on each
+// new placement of the picture is said too.
+bool g_screenReported = false;
 
 // A software renderer spends its time per pixel, so a large screen costs it
 // several times the 800 x 600 picture. Beyond twice the picture's pixels the
@@ -26,20 +31,75 @@ uint8_t g_depthBits = 0;
 constexpr long kSoftwarePixelBudget = 2L * kPictureWidth * kPictureHeight;
 
 bool decideScaleUp(int drawableW, int drawableH) {
-  switch (demoOptions.renderSize) {
+  // A window may later cover the screen (Alt+Enter, or a maximise), so the
+  // larger of the two sizes decides.
+  // The screen is asked only where its size can matter: where even the
+  // largest picture would not be scaled up, the start-up stays as it was.
+  Platform& p = platform();
+  constexpr int kLargest = 1 << 14;
+  if (!chooseScaleUp(demoOptions.renderSize, p.rendererName(), kLargest, kLargest)) return false;
+  int w = std::max(drawableW, p.systemMetrics(SM_CXSCREEN));
+  int h = std::max(drawableH, p.systemMetrics(SM_CYSCREEN));
+  return chooseScaleUp(demoOptions.renderSize, p.rendererName(), w, h);
+}
+
+// --verbose: where the picture is now, after start-up and every resize.
+void reportPicture(int w, int h, bool scaled) {
+  if (!demoOptions.verbose || !demoGLContext) return;
+  // A resize event for a size already said (the first one after start-up)
+  // says nothing new.
+  static int last[4] = {-1, -1, -1, -1};
+  const int now[4] = {w, h, scaled ? 1 : 0, platform().isFullscreen(demoWindow) ? 1 : 0};
+  if (std::equal(now, now + 4, last)) return;
+  std::copy(now, now + 4, last);
+  ScreenMap shown = fitPicture(w, h);
+  // X counts rows from the top; the picture's rectangle is said that way.
+  std::fprintf(stderr, "kelvra: drawable %dx%d (%s), picture %dx%d at %d,%d, drawn at %dx%d%s\n", w, h,
+               platform().isFullscreen(demoWindow) ? "full screen" : "window", shown.w, shown.h, shown.x,
+               h - shown.y - shown.h, scaled ? kPictureWidth : shown.w, scaled ? kPictureHeight : shown.h,
+               scaled ? " and scaled up" : "");
+}
+
+// --verbose: how the screen was taken, once the window and context exist.
+void reportScreen(const char* path) {
+  if (!demoOptions.verbose) return;
+  Platform& p = platform();
+  DEVMODE mode{};
+  if (p.windowDisplayMode(demoWindow, &mode)) {
+    // A virtual screen has no refresh rate to say.
+    char hz[32] = "";
+    if (mode.displayFrequency) std::snprintf(hz, sizeof hz, " %u Hz", mode.displayFrequency);
+    std::fprintf(stderr, "kelvra: screen: %s, mode %ux%u %u-bit%s\n", path, mode.pelsWidth, mode.pelsHeight,
+                 mode.bitsPerPel, hz);
+  } else {
+    std::fprintf(stderr, "kelvra: screen: %s, no mode change (desktop %dx%d)\n", path,
+                 p.systemMetrics(SM_CXSCREEN), p.systemMetrics(SM_CYSCREEN));
+  }
+  const char* renderer = p.rendererName();
+  std::fprintf(stderr, "kelvra: renderer: %s; render size: %s\n", renderer && *renderer ? renderer : "unknown",
+               g_scaleUp > 0 ? "800x600, scaled up where the picture is larger" : "native");
+  int interval = p.swapInterval();
+  std::fprintf(stderr, "kelvra: vsync: %s\n",
+               interval < 0 ? "adaptive" : interval > 0 ? "on" : demoOptions.vsync ? "not available" : "off");
+  int w = 0, h = 0;
+  if (!p.drawableSize(demoWindow, &w, &h)) w = static_cast<int>(demoWidth), h = static_cast<int>(demoHeight);
+  reportPicture(w, h, scaledPresentation());
+}
+
+}  // namespace
+
+bool chooseScaleUp(DemoOptions::RenderSize renderSize, const char* renderer, int largestW, int largestH) {
+  switch (renderSize) {
     case DemoOptions::RenderSize::Native: return false;
     case DemoOptions::RenderSize::Picture: return true;
     case DemoOptions::RenderSize::Auto: break;
   }
-  const char* renderer = platform().rendererName();
   bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                                std::strstr(renderer, "Software Rasterizer"));
   if (!software) return false;
-  ScreenMap shown = fitPicture(drawableW, drawableH);
+  ScreenMap shown = fitPicture(largestW, largestH);
   return static_cast<long>(shown.w) * shown.h > kSoftwarePixelBudget;
 }
-
-}  // namespace
 
 void updateScreenMap() {
   int w = 0, h = 0;
@@ -57,6 +117,7 @@ void updateScreenMap() {
   }
   setScaledPresentation(scaled, shown);
   if (demoGLContext) reapplyViewport();
+  if (g_screenReported) reportPicture(w, h, scaled);
 }
 
 bool toggleFullscreen() {
@@ -67,21 +128,37 @@ bool toggleFullscreen() {
   return ok;
 }
 
-int openDemoScreen() {
+namespace {
+
+int openScreen(const char** path) {
   if (demoOptions.screen == DemoOptions::Screen::Window) {
+    *path = "resizable window";
     return createDemoWindowAs(kDemoWindowed, "Kelvra", WindowKind::Resizable);
   }
   // The 800x600 16-bit mode first, as the demo always did; where the display
   // has none (every modern desktop), full screen at the desktop's own mode;
   // the centred window last.
+  *path = "mode switch";
   if (createDemoWindow(kDemoFullScreen, "Kelvra") == 0) return 0;
   destroyDemoWindow();
   if (platform().canFillDesktop()) {
+    *path = "desktop full screen";
     if (createDemoWindowAs(kDemoFullScreen, "Kelvra", WindowKind::DesktopFullscreen) == 0) return 0;
     destroyDemoWindow();
   }
+  *path = "centred window";
   if (createDemoWindow(kDemoWindowed, "Kelvra") == 0) return 0;
   return -1;
+}
+
+}  // namespace
+
+int openDemoScreen() {
+  const char* path = "";
+  if (openScreen(&path) < 0) return -1;
+  reportScreen(path);
+  g_screenReported = demoOptions.verbose;
+  return 0;
 }
 
 int setDisplayMode(int width, int height, int bitsPerPixel) {
@@ -186,6 +263,8 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind) {
   }
 
   demoWindow = p.createWindow(name, name, style, x, y, width, height);
+  // Alt+Enter from the desktop's full screen gives the window --window would.
+  if (kind == WindowKind::DesktopFullscreen) p.setWindowedSize(demoWindow, demoOptions.windowWidth, demoOptions.windowHeight);
   p.showWindow(demoWindow, SW_SHOWNORMAL);
   p.updateWindow(demoWindow);
   p.setFocus(demoWindow);

@@ -5,6 +5,7 @@
 
 #include "platform/host.h"
 #include "platform/win.h"
+#include "shell/options.h"
 
 // demoWindow, demoDC, demoGLContext, demoWidth and demoHeight are declared in
 // platform/host.h: the window module keeps them current.
@@ -31,6 +32,11 @@ int createDemoWindowAs(uint8_t flags, const char* name, WindowKind kind);
 // Takes the screen as the options ask, falling back from the 16-bit mode to
 // the desktop's full screen to a window. 0 on success, -1 when none works.
 int openDemoScreen();
+// Whether the picture is drawn at 800 x 600 and scaled up, for a renderer
+// and the largest drawable the window may have: as --render-size says, and
+// for auto, only where a software renderer would fill more than twice the
+// picture's pixels. Decided once, at the first context.
+bool chooseScaleUp(DemoOptions::RenderSize renderSize, const char* renderer, int largestW, int largestH);
 // Places the picture for the window's current drawable (after a resize or a
 // switch between full screen and window).
 void updateScreenMap();

@@ -2,6 +2,7 @@
 // positionals, the usage errors and their status, and the generated help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/parser.h"
@@ -105,6 +106,43 @@ TEST(Parser, UsageErrorsSayWhatIsWrongAndExit2) {
   Parsed r = run(one, {"a", "b"});
   EXPECT_EQ(r.status, cli::kUsage);
   EXPECT_NE(r.err.find("unexpected argument 'b'"), std::string::npos) << r.err;
+}
+
+TEST(Parser, OneLineErrorsHoldTheCauseAndTheUsageOnOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--x"}, "unknown option --x"},
+      {{"-x"}, "unknown option -x"},
+      {{"--size"}, "--size needs a value"},
+      {{"--size", "0x10"}, "--size: "},
+      {{"--size=640x480", "--fast=1"}, "--fast takes no value"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"a\nb"}, "unexpected argument 'a\\x0ab'"},  // a line break in the command line stays on the line
+      {{"--\r"}, "unknown option --\\x0d"},
+  };
+  for (const auto& c : cases) {
+    cli::Parser p("kelvra", "[--window [--size WxH]]", "Plays.");
+    p.oneLineErrors().flag("fast", 0, "quickly").option("size", 0, "WxH", "the size");
+    CaptureStdout();
+    CaptureStderr();
+    int status = p.parse(c.args);
+    if (status == cli::kRun) {
+      int w = 0, h = 0;
+      status = !p.size("size", &w, &h)           ? cli::kUsage
+               : !p.positionals().empty() ? p.usageError("unexpected argument '" + p.positionals()[0] + "'")
+                                          : cli::kRun;
+    }
+    Parsed r{status, GetCapturedStdout(), GetCapturedStderr()};
+    EXPECT_EQ(r.status, cli::kUsage) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    ASSERT_EQ(r.err.rfind("kelvra: " + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const std::string tail = " (usage: kelvra [--window [--size WxH]]; see kelvra --help)\n";
+    ASSERT_GE(r.err.size(), tail.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+  }
 }
 
 TEST(Parser, HelpAndVersionWinAnywhereBeforeTheEndOfOptions) {

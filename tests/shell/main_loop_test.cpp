@@ -116,7 +116,7 @@ TEST_F(MainLoopTest, CloseRequestEndsLikeEscape) {
 }
 
 TEST_F(MainLoopTest, NaturalEndExitsWithZeroWhateverKeysWerePressed) {
-  fake.messages.push_back(MSG{nullptr, WM_KEYDOWN, ' ', 0});
+  fake.messages.push_back(MSG{nullptr, WM_KEYDOWN, 'Q', 0});
   fake.messages.push_back(MSG{nullptr, WM_KEYUP, ' ', 0});
   fake.messages.push_back(MSG{nullptr, WM_KEYDOWN, 'A', 0});
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);

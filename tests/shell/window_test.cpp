@@ -183,3 +183,38 @@ TEST_F(WindowTest, WindowProcedureMessageTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The render size chosen at start-up: only a software renderer facing a
+// large screen draws at 800 x 600 and scales up; the option overrides.
+TEST(RenderSizeTest, SoftwareRenderersScaleUpOnlyWhereTheScreenIsLarge) {
+  using RS = DemoOptions::RenderSize;
+  const char* kLlvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  const struct {
+    RS option;
+    const char* renderer;
+    int w, h;
+    bool scaled;
+  } cases[] = {
+      {RS::Auto, kLlvmpipe, 1920, 1080, true},   // 1440 x 1080 is 2.6 pictures
+      {RS::Auto, kLlvmpipe, 3840, 2160, true},
+      {RS::Auto, kLlvmpipe, 1080, 1920, false},  // a tall screen: 1080 x 810, 1.8 pictures
+      {RS::Auto, kLlvmpipe, 1024, 768, false},   // 1.6 pictures: drawn as it is
+      {RS::Auto, kLlvmpipe, 800, 600, false},
+      {RS::Auto, kLlvmpipe, 1131, 849, false},   // just under twice (1131 x 848)
+      {RS::Auto, kLlvmpipe, 1200, 900, true},    // 2.25 pictures
+      {RS::Auto, "softpipe", 1920, 1080, true},
+      {RS::Auto, "Mesa Intel(R) UHD Graphics 620", 3840, 2160, false},
+      {RS::Auto, "", 1920, 1080, false},
+      {RS::Auto, nullptr, 1920, 1080, false},
+      {RS::Native, kLlvmpipe, 3840, 2160, false},
+      {RS::Picture, "Mesa Intel(R) UHD Graphics 620", 800, 600, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chooseScaleUp(c.option, c.renderer, c.w, c.h), c.scaled)
+        << (c.renderer ? c.renderer : "(none)") << " " << c.w << "x" << c.h << " option " << int(c.option);
+  }
+}
+
+}  // namespace
