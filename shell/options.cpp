@@ -29,7 +29,7 @@ int parseDemoOptions(int argc, char** argv, DemoOptions* out) {
       .flag("verbose", 'v',
             "say on standard error how the screen was taken: the path (mode switch, desktop full screen or "
             "window), the drawable and the picture's place in it, the renderer, the size drawn at and vsync; "
-            "again at each resize")
+            "again at each resize; after each seek, where it landed and how long it took")
       .option("start", 0, "T", "begin at T seconds (83.5) or minutes and seconds (1:23.5), exactly as a capture shows it")
       .flag("paused", 0, "begin paused (Space plays)")
       .note("Keys: Space pauses and plays; Left and Right seek 5 s; Page Up and Page Down go to the previous and "

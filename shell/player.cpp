@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/state_only_gl.h"
 #include "platform/win.h"
 #include "shell/demo.h"
+#include "shell/options.h"
 #include "shell/sequencer.h"
 #include "shell/window.h"
 
@@ -174,10 +176,19 @@ bool replayTo(int64_t frame, int row, int64_t* shown) {
   return false;
 }
 
-void afterSeek() {
+using SeekClock = std::chrono::steady_clock;
+
+void afterSeek(SeekClock::time_point began) {
   // The music is quiet while the picture catches up, then plays from there.
   musicSeek(demoPosition());
   if (!g_paused) musicResume();
+  if (demoOptions.verbose) {
+    const double took = std::chrono::duration<double>(SeekClock::now() - began).count();
+    const int row = sceneIndex < kSceneCount ? sceneIndex : kSceneCount - 1;
+    const char* name = sceneTable[row].name;
+    std::fprintf(stderr, "kelvra: at %s%s%s, reached in %.2f s\n", formatDemoTime(demoPosition()).c_str(),
+                 name ? " in the " : "", name ? name : "", took);
+  }
 }
 
 }  // namespace
@@ -216,22 +227,24 @@ void setPaused(bool paused) {
 void seekDemo(double seconds) {
   if (!(seconds > 0)) seconds = 0;  // also NaN
   if (seconds > demoLength() + 1) seconds = demoLength() + 1;
+  const SeekClock::time_point began = SeekClock::now();
   musicPause();
   // Frame n is the one shown at (n + 1) / fps, as for render --at.
   int64_t frame = std::llround(seconds * kSeekFps) - 1;
   if (frame < 0) frame = 0;
   int64_t shown = 0;
   if (!replayTo(frame, -1, &shown) && shown > 0) replayTo(shown - 1, -1, &shown);
-  afterSeek();
+  afterSeek(began);
 }
 
 void seekScene(int row) {
   if (row < 0) row = 0;
   if (row >= kSceneCount) return;
+  const SeekClock::time_point began = SeekClock::now();
   musicPause();
   int64_t shown = 0;
   if (!replayTo(-1, row, &shown) && shown > 0) replayTo(shown - 1, -1, &shown);
-  afterSeek();
+  afterSeek(began);
 }
 
 bool handlePlayerKey(uintptr_t key) {
