@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -176,16 +177,25 @@ bool replayTo(int64_t frame, int row, int64_t* shown) {
   return false;
 }
 
-using SeekClock = std::chrono::steady_clock;
+// The scene on screen, for the paused line and --verbose; nullptr unnamed.
+const char* currentSceneName() {
+  const int row = sceneIndex < kSceneCount ? sceneIndex : kSceneCount - 1;
+  return sceneTable[row].name;
+}
 
-void afterSeek(SeekClock::time_point began) {
-  // The music is quiet while the picture catches up, then plays from there.
+// Replays to `frame` (or to the start of `row`), or to the demo's last frame
+// where it ends first. The music is quiet while the picture catches up, then
+// plays from there.
+void seekTo(int64_t frame, int row) {
+  const auto began = std::chrono::steady_clock::now();
+  musicPause();
+  int64_t shown = 0;
+  if (!replayTo(frame, row, &shown) && shown > 0) replayTo(shown - 1, -1, &shown);
   musicSeek(demoPosition());
   if (!g_paused) musicResume();
   if (demoOptions.verbose) {
-    const double took = std::chrono::duration<double>(SeekClock::now() - began).count();
-    const int row = sceneIndex < kSceneCount ? sceneIndex : kSceneCount - 1;
-    const char* name = sceneTable[row].name;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const char* name = currentSceneName();
     std::fprintf(stderr, "kelvra: at %s%s%s, reached in %.2f s\n", formatDemoTime(demoPosition()).c_str(),
                  name ? " in the " : "", name ? name : "", took);
   }
@@ -227,24 +237,14 @@ void setPaused(bool paused) {
 void seekDemo(double seconds) {
   if (!(seconds > 0)) seconds = 0;  // also NaN
   if (seconds > demoLength() + 1) seconds = demoLength() + 1;
-  const SeekClock::time_point began = SeekClock::now();
-  musicPause();
   // Frame n is the one shown at (n + 1) / fps, as for render --at.
-  int64_t frame = std::llround(seconds * kSeekFps) - 1;
-  if (frame < 0) frame = 0;
-  int64_t shown = 0;
-  if (!replayTo(frame, -1, &shown) && shown > 0) replayTo(shown - 1, -1, &shown);
-  afterSeek(began);
+  seekTo(std::max<int64_t>(0, std::llround(seconds * kSeekFps) - 1), -1);
 }
 
 void seekScene(int row) {
   if (row < 0) row = 0;
   if (row >= kSceneCount) return;
-  const SeekClock::time_point began = SeekClock::now();
-  musicPause();
-  int64_t shown = 0;
-  if (!replayTo(-1, row, &shown) && shown > 0) replayTo(shown - 1, -1, &shown);
-  afterSeek(began);
+  seekTo(-1, row);
 }
 
 bool handlePlayerKey(uintptr_t key) {
@@ -278,8 +278,7 @@ int presentDemoFrame() {
 void drawPausedFrame() {
   drawHeldPicture();
   if (g_screenshot) saveScreenshot();
-  const int row = sceneIndex < kSceneCount ? sceneIndex : kSceneCount - 1;
-  const char* name = sceneTable[row].name;
+  const char* name = currentSceneName();
   const std::string line = "PAUSED  " + formatDemoTime(demoPosition()) + " / " + formatDemoTime(demoLength()) +
                            (name ? std::string("  ") + name : std::string());
   drawOverlayText(line.c_str());
