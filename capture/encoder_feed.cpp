@@ -63,20 +63,33 @@ bool EncoderFeed::pushSwap(std::vector<uint8_t>& frame) {
   return true;
 }
 
-bool EncoderFeed::finish() {
-  if (writer_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closing_ = true;
-    }
-    changed_.notify_all();
-    writer_.join();
+void EncoderFeed::close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
   }
+  changed_.notify_all();
+}
+
+bool EncoderFeed::finish() {
+  close();
+  if (writer_.joinable()) writer_.join();
   return !failed_;
+}
+
+bool EncoderFeed::finishAll(std::initializer_list<EncoderFeed*> feeds) {
+  for (EncoderFeed* feed : feeds) feed->close();
+  bool ok = true;
+  for (EncoderFeed* feed : feeds) ok = feed->finish() && ok;
+  return ok;
 }
 
 void EncoderFeed::run() {
   using Clock = std::chrono::steady_clock;
+  struct EndOfStream {
+    int fd;
+    ~EndOfStream() { ::close(fd); }
+  } end{fd_};
   for (;;) {
     std::vector<uint8_t> frame;
     {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,9 +21,11 @@ class EncoderFeed {
   // converted, and the feed stops as on a write failure.
   using Convert = std::function<bool(const std::vector<uint8_t>& frame, std::vector<uint8_t>& out)>;
 
-  // Writes to fd (not closed here) through a queue of `depth` frames. The
-  // pipe is widened where the kernel allows, so a frame goes in few writes.
-  // With `convert`, each frame is written as what it makes of it.
+  // Writes to fd through a queue of `depth` frames, and closes fd once the
+  // last queued frame is written (or a write fails): the end of the pipe is
+  // the end of the stream for the encoder. The pipe is widened where the
+  // kernel allows, so a frame goes in few writes. With `convert`, each
+  // frame is written as what it makes of it.
   EncoderFeed(int fd, size_t depth = 4, Convert convert = nullptr);
   ~EncoderFeed();
   EncoderFeed(const EncoderFeed&) = delete;
@@ -35,8 +38,14 @@ class EncoderFeed {
   // Queues the frame without a copy: `frame` is swapped for a written
   // buffer (or an empty one) that the caller may reuse.
   bool pushSwap(std::vector<uint8_t>& frame);
-  // Waits until everything queued is written; false on a write failure.
+  // Ends the stream once everything queued is written, without waiting.
+  void close();
+  // close(), then waits until the stream has ended; false on a write failure.
   bool finish();
+  // Ends all the streams before waiting for any: an encoder that reads
+  // several pipes may wait for one stream's end before it takes the rest of
+  // another, so finishing them one by one can wait forever.
+  static bool finishAll(std::initializer_list<EncoderFeed*> feeds);
   const std::string& error() const { return error_; }
 
   // Seconds the drawing side spent waiting for a free slot (the encoder

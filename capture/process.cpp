@@ -79,15 +79,15 @@ bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, s
     if (extra[1] >= 0) close(extra[1]);
     return false;
   }
-  child->in = fdopen(fds[1], "wb");
-  if (extra[1] >= 0) child->extra = fdopen(extra[1], "wb");
-  return child->in != nullptr && (!extraPipe || child->extra != nullptr);
+  child->in = fds[1];
+  child->extra = extra[1];
+  return true;
 }
 
 int finishChild(ChildWithPipe* child) {
-  if (child->in) std::fclose(child->in);
-  if (child->extra) std::fclose(child->extra);
-  child->in = child->extra = nullptr;
+  if (child->in >= 0) close(child->in);
+  if (child->extra >= 0) close(child->extra);
+  child->in = child->extra = -1;
   return child->pid > 0 ? waitFor(child->pid) : -1;
 }
 

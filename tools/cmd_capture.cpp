@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <chrono>
 #include <cerrno>
@@ -259,10 +260,10 @@ int capture(const cli::Parser& p) {
     const size_t frameBytes = static_cast<size_t>(options.width > 0 ? options.width : 800) *
                               (options.height > 0 ? options.height : 600) * (lossless ? 3 : 4);
     const size_t depth = std::clamp<size_t>((size_t{64} << 20) / frameBytes, 4, 16);
-    feed = std::make_unique<EncoderFeed>(fileno(encoder.in), depth, toYuv);
+    feed = std::make_unique<EncoderFeed>(std::exchange(encoder.in, -1), depth, toYuv);
     // The sound runs ahead of the pictures by the encoder's delay; a deep
     // queue keeps the demo from ever waiting on it.
-    soundFeed = std::make_unique<EncoderFeed>(fileno(encoder.extra), 1024);
+    soundFeed = std::make_unique<EncoderFeed>(std::exchange(encoder.extra, -1), 1024);
   }
 
   // Kept until the file is complete: a second Ctrl-C must not leave the
@@ -311,7 +312,9 @@ int capture(const cli::Parser& p) {
 
   double encoderTail = 0, encoderCpu = 0;
   if (video) {
-    const bool fed = feed->finish() && soundFeed->finish();
+    // ffmpeg reads the sound to its end before the last pictures: both
+    // streams end together, or the capture never finishes.
+    const bool fed = EncoderFeed::finishAll({feed.get(), soundFeed.get()});
     if (!fed && !failed) failed = true, error = "ffmpeg stopped taking frames";
     const auto tailStart = std::chrono::steady_clock::now();
     const double childCpuBefore = childrenCpuSeconds();

@@ -1,13 +1,18 @@
 // The encoder's feeding thread: frames reach the pipe whole and in order,
-// as their conversion makes them, and a frame it cannot convert stops the
-// feed with a reason instead of sending the encoder garbage.
+// as their conversion makes them, a frame it cannot convert stops the feed
+// with a reason instead of sending the encoder garbage, and the streams end
+// so that an encoder waiting on one of them still finishes.
 #include "capture/encoder_feed.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -40,15 +45,13 @@ TEST(EncoderFeedTest, FramesGoOutConvertedAndInOrder) {
   std::string got;
   std::thread reader([&] { got = readAll(p.fds[0]); });
   {
-    EncoderFeed feed(p.fds[1], 2, doubled);
+    EncoderFeed feed(std::exchange(p.fds[1], -1), 2, doubled);
     for (const char* frame : {"ab", "cd", "e", "fgh!"}) {
       std::vector<uint8_t> bytes(frame, frame + std::char_traits<char>::length(frame));
       ASSERT_TRUE(feed.pushSwap(bytes));
     }
     ASSERT_TRUE(feed.finish()) << feed.error();
   }
-  close(p.fds[1]);
-  p.fds[1] = -1;
   reader.join();
   EXPECT_EQ(got, "aabbccddeeffgghh!!");
 }
@@ -58,7 +61,7 @@ TEST(EncoderFeedTest, AFrameThatCannotBeConvertedStopsTheFeed) {
   std::string got;
   std::thread reader([&] { got = readAll(p.fds[0]); });
   {
-    EncoderFeed feed(p.fds[1], 1, doubled);
+    EncoderFeed feed(std::exchange(p.fds[1], -1), 1, doubled);
     std::vector<uint8_t> good = {'x', 'y'}, bad = {1, 2, 3};
     ASSERT_TRUE(feed.push(good));
     ASSERT_TRUE(feed.push(bad));
@@ -69,11 +72,40 @@ TEST(EncoderFeedTest, AFrameThatCannotBeConvertedStopsTheFeed) {
     EXPECT_FALSE(feed.finish());
     EXPECT_NE(feed.error().find("could not be converted"), std::string::npos) << feed.error();
   }
-  close(p.fds[1]);
-  p.fds[1] = -1;
   reader.join();
   EXPECT_EQ(got.substr(0, 4), "xxyy");
   EXPECT_EQ(got.find('\1'), std::string::npos) << "nothing of the bad frame reaches the encoder";
+}
+
+// ffmpeg with a picture pipe and a sound pipe takes the sound to its end
+// before the last pictures. Pictures well beyond what the pipe holds must
+// still all arrive once both feeds are finished together.
+TEST(EncoderFeedTest, FeedsFinishedTogetherEndBothStreams) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Pipe pictures, sound;
+  std::string gotSound, gotPictures;
+  std::thread encoder([&] {
+    gotSound = readAll(sound.fds[0]);
+    gotPictures = readAll(pictures.fds[0]);
+  });
+  EncoderFeed pictureFeed(std::exchange(pictures.fds[1], -1), 4);
+  EncoderFeed soundFeed(std::exchange(sound.fds[1], -1), 64);
+  const std::vector<uint8_t> frame(1 << 20, 'p');
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(pictureFeed.push(frame));
+  ASSERT_TRUE(soundFeed.push("s", 1));
+  auto finished = std::async(std::launch::async, [&] { return EncoderFeed::finishAll({&pictureFeed, &soundFeed}); });
+  if (finished.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Unblock the stuck writer so that the test can report.
+    close(std::exchange(pictures.fds[0], -1));
+    close(std::exchange(sound.fds[0], -1));
+    finished.wait();
+    encoder.join();
+    FAIL() << "the feeds never finished: the sound's stream did not end";
+  }
+  EXPECT_TRUE(finished.get());
+  encoder.join();
+  EXPECT_EQ(gotSound, "s");
+  EXPECT_EQ(gotPictures.size(), 3 * frame.size());
 }
 
 }  // namespace
