@@ -8,8 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-EncoderFeed::EncoderFeed(int fd, size_t depth, Convert convert)
-    : fd_(fd), depth_(depth < 1 ? 1 : depth), convert_(std::move(convert)) {
+EncoderFeed::EncoderFeed(int fd, size_t depth) : fd_(fd), depth_(depth < 1 ? 1 : depth) {
 #ifdef F_SETPIPE_SZ
   // 1 MiB is the unprivileged ceiling; a refusal only costs more writes.
   fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
@@ -99,20 +98,11 @@ void EncoderFeed::run() {
       frame = std::move(queue_.front());
       queue_.pop_front();
     }
-    Clock::time_point start = Clock::now();
-    double converting = 0;
-    const std::vector<uint8_t>* bytes = &frame;
+    const Clock::time_point start = Clock::now();
     std::string error;
-    if (convert_) {
-      if (!convert_(frame, converted_)) error = "a frame could not be converted for the encoder";
-      bytes = &converted_;
-      const Clock::time_point converted = Clock::now();
-      converting = std::chrono::duration<double>(converted - start).count();
-      start = converted;
-    }
     size_t done = 0;
-    while (error.empty() && done < bytes->size()) {
-      ssize_t n = write(fd_, bytes->data() + done, bytes->size() - done);
+    while (done < frame.size()) {
+      ssize_t n = write(fd_, frame.data() + done, frame.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         error = std::string("the encoder stopped taking frames: ") + std::strerror(n < 0 ? errno : EPIPE);
@@ -124,7 +114,6 @@ void EncoderFeed::run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       writeSeconds_ += took;
-      convertSeconds_ += converting;
       if (!error.empty()) {
         failed_ = true;
         error_ = error;

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -16,17 +15,11 @@
 
 class EncoderFeed {
  public:
-  // Turns a queued frame into the bytes written for it, on the feeding
-  // thread: work taken off the drawing thread. false: the frame cannot be
-  // converted, and the feed stops as on a write failure.
-  using Convert = std::function<bool(const std::vector<uint8_t>& frame, std::vector<uint8_t>& out)>;
-
   // Writes to fd through a queue of `depth` frames, and closes fd once the
   // last queued frame is written (or a write fails): the end of the pipe is
   // the end of the stream for the encoder. The pipe is widened where the
-  // kernel allows, so a frame goes in few writes. With `convert`, each
-  // frame is written as what it makes of it.
-  EncoderFeed(int fd, size_t depth = 4, Convert convert = nullptr);
+  // kernel allows, so a frame goes in few writes.
+  EncoderFeed(int fd, size_t depth = 4);
   ~EncoderFeed();
   EncoderFeed(const EncoderFeed&) = delete;
   EncoderFeed& operator=(const EncoderFeed&) = delete;
@@ -52,8 +45,6 @@ class EncoderFeed {
   // being slower than the demo), and the writer's seconds blocked in write.
   double waitSeconds() const { return waitSeconds_; }
   double writeSeconds() const { return writeSeconds_; }
-  // The feeding thread's seconds in `convert`.
-  double convertSeconds() const { return convertSeconds_; }
 
  private:
   void run();
@@ -66,8 +57,6 @@ class EncoderFeed {
   std::vector<std::vector<uint8_t>> spare_;  // written buffers for reuse
   bool closing_ = false, failed_ = false;
   std::string error_;
-  double waitSeconds_ = 0, writeSeconds_ = 0, convertSeconds_ = 0;
-  Convert convert_;
-  std::vector<uint8_t> converted_;  // the feeding thread's own
+  double waitSeconds_ = 0, writeSeconds_ = 0;
   std::thread writer_;
 };

@@ -111,7 +111,7 @@ cli::Parser captureParser() {
       .option("end", 0, "TIME", "stop at this demo time, seconds or M:SS (default: the demo's end)")
       .option("size", 0, "WxH", "draw at this size, 4:3 between black bars; 16x16 to 8192x8192, even sides for a "
                                 "video (default: 800x600)")
-      .option("crf", 0, "N", "H.264 quality, 0 (best) to 51", "18")
+      .option("crf", 0, "N", "H.264 quality, 0 (best) to 51", "21")
       .flag("lossless", 0, "FFV1 (exact RGB) and FLAC in Matroska; name the output .mkv")
       .flag("stats", 0, "print where the time went")
       .option("hashes", 0, "FILE", "write a hash of each frame read back, and of the sound, to FILE (.txt); alone "
@@ -147,7 +147,7 @@ int capture(const cli::Parser& p) {
         (video && (options.width % 2 || options.height % 2)))
       return p.usageError("--size wants 16x16 to 8192x8192, even sides for a video");
   }
-  int crf = 18;
+  int crf = 21;
   if (p.has("crf")) {
     int64_t value = 0;
     std::string why;
@@ -197,21 +197,26 @@ int capture(const cli::Parser& p) {
   // Frames and their shares of the music go to one ffmpeg, raw, through two
   // pipes fed from threads of their own, so the encoder works while the demo
   // draws. A stopped capture closes both pipes and still ends as a playable
-  // file. The default is H.264 at CRF 18 (visually lossless for this
-  // material) with the veryfast preset and the quickest subpixel search
-  // (subme 1): on the demo it costs a fifth less encoder time than the
-  // preset's own for 0.15 dB of PSNR and 8% more bytes, while superfast saves
-  // no more and makes the file 60% bigger. The sound's AAC uses FFmpeg's
-  // fast coder, which at 192 kb/s is as good as the default one for half its
-  // time. --lossless keeps masters as FFV1 (RGB, exact) with FLAC.
-  // For H.264 the frames are read back as RGBA and turned into 4:2:0 on the
-  // video's feeding thread (BT.601, studio range, tagged as such): ffmpeg's
-  // own conversion was a fifth of the encoder's time, on one thread, and the
-  // pipe then carries half the bytes of RGB.
+  // file. The encoder's CPU comes out of the same two cores that draw, so
+  // the default spends little of it: H.264 at CRF 21 with x264's ultrafast
+  // analysis plus CABAC and three B-frames, on one thread. On the demo that
+  // is the PSNR of veryfast at CRF 18 (45.0 against 45.1 dB) for half its
+  // encoder time, in a file a third bigger; x264's frame threads cost a
+  // third more CPU for nothing here, as the drawing never waits for the
+  // encoder. The sound's AAC uses FFmpeg's fast coder, which at 192 kb/s is
+  // as good as the default one for half its time. --lossless keeps masters
+  // as FFV1 (RGB, exact) with FLAC.
+  // For H.264 the frames are read back as RGBA and turned into 4:2:0 by the
+  // capture (BT.601, studio range, tagged as such): ffmpeg's own conversion
+  // was a fifth of the encoder's time, on one thread, and the pipe then
+  // carries half the bytes of RGB.
   // ffmpeg writes under a scratch name, renamed to the output once complete:
   // a failed capture leaves neither a broken file nor an older one damaged.
   const std::string partial = video ? partialName(out) : "";
   ChildWithPipe encoder;
+  // The frame in 4:2:0, made on the drawing thread.
+  std::vector<uint8_t> yuv;
+  double convertSeconds = 0;
   std::unique_ptr<EncoderFeed> feed, soundFeed;
   const std::string videoSize = options.width > 0
                                     ? std::to_string(options.width) + "x" + std::to_string(options.height)
@@ -230,7 +235,8 @@ int capture(const cli::Parser& p) {
         lossless ? std::vector<std::string>{"-vf", "vflip", "-c:v", "ffv1", "-level", "3", "-slices", "4",
                                             "-slicecrc", "1", "-pix_fmt", "bgr0", "-c:a", "flac", "-f",
                                             "matroska"}
-                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "subme=1",
+                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "ultrafast", "-x264-params",
+                                            "cabac=1:bframes=3:b-adapt=0:threads=1",
                                             "-crf", std::to_string(crf), "-colorspace", "smpte170m", "-color_range",
                                             "tv", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-movflags",
                                             "+faststart"};
@@ -247,20 +253,12 @@ int capture(const cli::Parser& p) {
     errno = 0;
     const int ours = getpriority(PRIO_PROCESS, 0);
     if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(encoder.pid), std::min(ours + 10, 19));
-    EncoderFeed::Convert toYuv;
-    if (!lossless) {
-      const int w = options.width > 0 ? options.width : 800, h = options.height > 0 ? options.height : 600;
-      toYuv = [w, h](const std::vector<uint8_t>& rgba, std::vector<uint8_t>& out) {
-        if (rgba.size() != static_cast<size_t>(w) * h * 4) return false;
-        rgbaBottomUpToYuv420(rgba.data(), w, h, out);
-        return true;
-      };
-    }
-    // About 64 MiB of frames in the queue: 16 at 800 x 600, 4 at 4K.
-    const size_t frameBytes = static_cast<size_t>(options.width > 0 ? options.width : 800) *
-                              (options.height > 0 ? options.height : 600) * (lossless ? 3 : 4);
+    // About 64 MiB of frames in the queue: 16 at 800 x 600, 5 at 4K.
+    const size_t pixels = static_cast<size_t>(options.width > 0 ? options.width : 800) *
+                          (options.height > 0 ? options.height : 600);
+    const size_t frameBytes = lossless ? pixels * 3 : pixels * 3 / 2;
     const size_t depth = std::clamp<size_t>((size_t{64} << 20) / frameBytes, 4, 16);
-    feed = std::make_unique<EncoderFeed>(std::exchange(encoder.in, -1), depth, toYuv);
+    feed = std::make_unique<EncoderFeed>(std::exchange(encoder.in, -1), depth);
     // The sound runs ahead of the pictures by the encoder's delay; a deep
     // queue keeps the demo from ever waiting on it.
     soundFeed = std::make_unique<EncoderFeed>(std::exchange(encoder.extra, -1), 1024);
@@ -285,7 +283,22 @@ int capture(const cli::Parser& p) {
       std::fprintf(hashes, "%lld %016llx\n", static_cast<long long>(f.index),
                    static_cast<unsigned long long>(fnv1a(f.rgbBottomUp.data(), f.rgbBottomUp.size())));
     if (video) {
-      if (!feed->pushSwap(*f.pixels) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
+      std::vector<uint8_t>* frame = f.pixels;
+      if (!lossless) {
+        // Straight after the read-back, while its pixels are still in this
+        // core's cache: there the conversion costs a third of what it does
+        // on another thread.
+        const auto convertStart = std::chrono::steady_clock::now();
+        if (f.pixels->size() != static_cast<size_t>(f.width) * f.height * 4) {
+          error = "a frame could not be converted for the encoder";
+          failed = true;
+          return false;
+        }
+        rgbaBottomUpToYuv420(f.pixels->data(), f.width, f.height, yuv);
+        convertSeconds += secondsSince(convertStart);
+        frame = &yuv;
+      }
+      if (!feed->pushSwap(*frame) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
         error = "ffmpeg stopped taking frames";
         failed = true;
         return false;
@@ -352,7 +365,7 @@ int capture(const cli::Parser& p) {
     line("swap", result.swapSeconds, "");
     if (video) {
       line("waiting for encoder", feed->waitSeconds(), "  part of hand-off");
-      if (!lossless) line("conversion to 4:2:0", feed->convertSeconds(), "  on the feeding thread");
+      if (!lossless) line("conversion to 4:2:0", convertSeconds, "  on the drawing thread, part of hand-off");
       line("pipe writes", feed->writeSeconds(), "  on the feeding thread");
       line("encoder finishing", encoderTail, "  after the last frame");
       line("encoder CPU", encoderCpu, lossless ? "  conversion and compression, beside the drawing"

@@ -1,7 +1,6 @@
-// The encoder's feeding thread: frames reach the pipe whole and in order,
-// as their conversion makes them, a frame it cannot convert stops the feed
-// with a reason instead of sending the encoder garbage, and the streams end
-// so that an encoder waiting on one of them still finishes.
+// The encoder's feeding thread: frames reach the pipe whole and in order, an
+// encoder that stops reading stops the feed with a reason, and the streams
+// end so that an encoder waiting on one of them still finishes.
 #include "capture/encoder_feed.h"
 
 #include <gtest/gtest.h>
@@ -32,49 +31,35 @@ std::string readAll(int fd) {
   return out;
 }
 
-// Each frame is written as its bytes doubled; a frame of 3 bytes cannot be.
-bool doubled(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-  if (in.size() == 3) return false;
-  out.clear();
-  for (uint8_t b : in) out.insert(out.end(), {b, b});
-  return true;
-}
-
-TEST(EncoderFeedTest, FramesGoOutConvertedAndInOrder) {
+TEST(EncoderFeedTest, FramesGoOutWholeAndInOrder) {
   Pipe p;
   std::string got;
   std::thread reader([&] { got = readAll(p.fds[0]); });
   {
-    EncoderFeed feed(std::exchange(p.fds[1], -1), 2, doubled);
-    for (const char* frame : {"ab", "cd", "e", "fgh!"}) {
+    EncoderFeed feed(std::exchange(p.fds[1], -1), 2);
+    std::vector<uint8_t> big(3 << 20, 'b');  // beyond what the pipe holds
+    for (const char* frame : {"ab", "cd", "e"}) {
       std::vector<uint8_t> bytes(frame, frame + std::char_traits<char>::length(frame));
       ASSERT_TRUE(feed.pushSwap(bytes));
     }
+    ASSERT_TRUE(feed.pushSwap(big));
+    ASSERT_TRUE(feed.push("!", 1));
     ASSERT_TRUE(feed.finish()) << feed.error();
   }
   reader.join();
-  EXPECT_EQ(got, "aabbccddeeffgghh!!");
+  EXPECT_EQ(got, "abcde" + std::string(3 << 20, 'b') + "!");
 }
 
-TEST(EncoderFeedTest, AFrameThatCannotBeConvertedStopsTheFeed) {
+TEST(EncoderFeedTest, AnEncoderThatStopsReadingStopsTheFeed) {
+  std::signal(SIGPIPE, SIG_IGN);
   Pipe p;
-  std::string got;
-  std::thread reader([&] { got = readAll(p.fds[0]); });
-  {
-    EncoderFeed feed(std::exchange(p.fds[1], -1), 1, doubled);
-    std::vector<uint8_t> good = {'x', 'y'}, bad = {1, 2, 3};
-    ASSERT_TRUE(feed.push(good));
-    ASSERT_TRUE(feed.push(bad));
-    // The failure shows at the latest when everything queued is handled.
-    bool refused = false;
-    for (int i = 0; i < 50 && !refused; ++i) refused = !feed.push(good);
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(feed.finish());
-    EXPECT_NE(feed.error().find("could not be converted"), std::string::npos) << feed.error();
-  }
-  reader.join();
-  EXPECT_EQ(got.substr(0, 4), "xxyy");
-  EXPECT_EQ(got.find('\1'), std::string::npos) << "nothing of the bad frame reaches the encoder";
+  close(std::exchange(p.fds[0], -1));
+  EncoderFeed feed(std::exchange(p.fds[1], -1), 1);
+  bool refused = false;
+  for (int i = 0; i < 50 && !refused; ++i) refused = !feed.push("frame", 5);
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(feed.finish());
+  EXPECT_NE(feed.error().find("stopped taking frames"), std::string::npos) << feed.error();
 }
 
 // ffmpeg with a picture pipe and a sound pipe takes the sound to its end
