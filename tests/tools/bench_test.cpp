@@ -50,7 +50,7 @@ TEST(BenchTest, PrintsARowPerSceneAndTheTwoSummaryLines) {
 TEST(BenchTest, AlternatingCheapAndDearFramesStillCompareLikeWithLike) {
   std::string error;
   ASSERT_TRUE(openHeadlessWindow(&error)) << error;
-  constexpr int kFrames = 24;
+  constexpr int kFrames = 48;
   int frameNo = 0, leaks = 0;
   auto frame = [&] {
     GLfloat clear[4] = {0, 0, 0, 0};
@@ -89,10 +89,12 @@ TEST(BenchTest, AlternatingCheapAndDearFramesStillCompareLikeWithLike) {
   closeHeadlessWindow();
   EXPECT_EQ(leaks, 0);
   EXPECT_EQ(b.sampled, static_cast<size_t>(kFrames / 2));
-  // Like with like: near 1 (the margin is for a busy machine), where the
-  // median of all frames against the median of the sampled ones is far off.
-  EXPECT_GT(b.ratio, 0.5);
-  EXPECT_LT(b.ratio, 2.0);
+  // Like with like: near 1, where the median of all frames against the
+  // median of the sampled ones is more than 3 times off. The margin is for
+  // a busy machine (the suite runs two tests at a time on two cores): there
+  // one run measured 0.47.
+  EXPECT_GT(b.ratio, 0.4);
+  EXPECT_LT(b.ratio, 2.5);
   EXPECT_GT(b.msPerFrame / b.floorMs, 3.0);
 }
 
