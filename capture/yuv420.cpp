@@ -34,9 +34,19 @@ inline void chromaOf(int r, int g, int b, uint8_t* u, uint8_t* v) {
   *v = static_cast<uint8_t>((kVR * r + kVG * g + kVB * b + kCBias) >> 17);
 }
 
+// Where output rows 2j and 2j+1 and their chroma row start.
+struct RowPair {
+  uint8_t *y0, *y1, *u, *v;
+};
+
 struct Planes {
   uint8_t *y, *u, *v;
   int width, height, chromaWidth;
+  RowPair rowPair(int j) const {
+    uint8_t* y0 = y + static_cast<size_t>(2 * j) * width;
+    const size_t chroma = static_cast<size_t>(j) * chromaWidth;
+    return {y0, y0 + width, u + chroma, v + chroma};
+  }
 };
 
 Planes planesOf(std::vector<uint8_t>& out, int width, int height) {
@@ -50,10 +60,9 @@ Planes planesOf(std::vector<uint8_t>& out, int width, int height) {
 
 // Output rows 2j and 2j+1 (the second may not exist), from column x on.
 void rowPairFrom(const uint8_t* top, const uint8_t* below, const Planes& p, int j, int x) {
-  uint8_t* y0 = p.y + static_cast<size_t>(2 * j) * p.width;
-  uint8_t* y1 = below ? y0 + p.width : nullptr;
-  uint8_t* u = p.u + static_cast<size_t>(j) * p.chromaWidth;
-  uint8_t* v = p.v + static_cast<size_t>(j) * p.chromaWidth;
+  const RowPair r = p.rowPair(j);
+  uint8_t *y0 = r.y0, *u = r.u, *v = r.v;
+  uint8_t* y1 = below ? r.y1 : nullptr;
   for (; x < p.width; x += 2) {
     const uint8_t* a = top + static_cast<size_t>(x) * 4;
     const uint8_t* b = below ? below + static_cast<size_t>(x) * 4 : a;
@@ -121,10 +130,8 @@ int rowPairVector(const uint8_t* top, const uint8_t* below, const Planes& p, int
   const __m128i uCoeffs = _mm_setr_epi16(kUR, kUG, kUB, 0, kUR, kUG, kUB, 0);
   const __m128i vCoeffs = _mm_setr_epi16(kVR, kVG, kVB, 0, kVR, kVG, kVB, 0);
   const __m128i yBias = _mm_set1_epi32(kYBias), cBias = _mm_set1_epi32(kCBias);
-  uint8_t* y0 = p.y + static_cast<size_t>(2 * j) * p.width;
-  uint8_t* y1 = y0 + p.width;
-  uint8_t* u = p.u + static_cast<size_t>(j) * p.chromaWidth;
-  uint8_t* v = p.v + static_cast<size_t>(j) * p.chromaWidth;
+  const RowPair r = p.rowPair(j);
+  uint8_t *y0 = r.y0, *y1 = r.y1, *u = r.u, *v = r.v;
   int x = 0;
   for (; x + 8 <= p.width; x += 8) {
     const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x * 4));
@@ -193,10 +200,8 @@ __attribute__((target("avx2"))) int rowPairAvx2(const uint8_t* top, const uint8_
   const __m256i uCoeffs = _mm256_setr_epi16(kUR, kUG, kUB, 0, kUR, kUG, kUB, 0, kUR, kUG, kUB, 0, kUR, kUG, kUB, 0);
   const __m256i vCoeffs = _mm256_setr_epi16(kVR, kVG, kVB, 0, kVR, kVG, kVB, 0, kVR, kVG, kVB, 0, kVR, kVG, kVB, 0);
   const __m256i yBias = _mm256_set1_epi32(kYBias), cBias = _mm256_set1_epi32(kCBias);
-  uint8_t* y0 = p.y + static_cast<size_t>(2 * j) * p.width;
-  uint8_t* y1 = y0 + p.width;
-  uint8_t* u = p.u + static_cast<size_t>(j) * p.chromaWidth;
-  uint8_t* v = p.v + static_cast<size_t>(j) * p.chromaWidth;
+  const RowPair r = p.rowPair(j);
+  uint8_t *y0 = r.y0, *y1 = r.y1, *u = r.u, *v = r.v;
   int x = 0;
   for (; x + 16 <= p.width; x += 16) {
     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x * 4));

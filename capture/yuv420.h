@@ -1,7 +1,7 @@
 // Frames for the H.264 encoder: GL's RGBA read-back turned into the planar
-// 4:2:0 Y'CbCr that x264 codes, here rather than in ffmpeg. Done on our
-// feeding thread it overlaps the drawing, and the pipe carries half the bytes
-// of RGB.
+// 4:2:0 Y'CbCr that x264 codes, here rather than in ffmpeg. Done straight
+// after the read-back, while the pixels are still in cache, it is cheap, and
+// the pipe carries half the bytes of RGB.
 //
 // The conversion is ITU-R BT.601 in studio range (Y' 16-235, Cb/Cr 16-240),
 // what ffmpeg's own conversion used for these videos, and the file says so.
