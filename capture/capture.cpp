@@ -35,7 +35,9 @@ CaptureResult runCapture(const CaptureOptions& options, const CaptureCallback& o
   archiveFileName = data.c_str();
 
   const int64_t endFrame =
-      options.endSeconds < 0 ? -1 : static_cast<int64_t>(options.endSeconds * options.fps / options.fpsDen + 0.5);
+      options.endFrame >= 0    ? options.endFrame
+      : options.endSeconds < 0 ? -1
+                               : static_cast<int64_t>(options.endSeconds * options.fps / options.fpsDen + 0.5);
   VirtualTimePlatform* self = nullptr;
   PcmCaptureAudio audio(options.audio);
   std::vector<int16_t> share;

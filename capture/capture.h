@@ -19,6 +19,7 @@ struct CaptureOptions {
   // bars.
   int width = 0, height = 0;
   double endSeconds = -1;      // stop after this much demo time; < 0: play to the end
+  int64_t endFrame = -1;       // stop before this frame; when >= 0 it overrides endSeconds
   std::string data = "data.dat";
   bool readBack = true;        // false: no pixels (timing, sanitizer runs)
   // When set, only these frames are read back; the others reach the

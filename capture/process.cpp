@@ -55,13 +55,14 @@ bool spawn(const std::vector<std::string>& argv, int stdinFd, pid_t* pid, std::s
   return rc == 0;
 }
 
+}  // namespace
+
 int waitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-}  // namespace
 
 bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, std::string* error, bool extraPipe) {
   int fds[2], extra[2] = {-1, -1};

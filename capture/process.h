@@ -24,5 +24,7 @@ bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, s
                    bool extraPipe = false);
 // Closes the pipe ends still held and waits; the exit status, or -1.
 int finishChild(ChildWithPipe* child);
+// Waits for a child to end: its exit status, or -1 when a signal ended it.
+int waitFor(pid_t pid);
 // Runs to completion in its own process group, stdin closed; the exit status.
 int runProgram(const std::vector<std::string>& argv);

@@ -1,29 +1,25 @@
 // kelvra-tool capture: the whole demo to a video (or PNG frames and a WAV),
-// frame-exact on a virtual clock.
-#include <sys/resource.h>
+// frame-exact on a virtual clock. The options, the progress bar and the
+// summary live here; a video's parts and their encoding are in
+// tools/lib/video_capture.
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
-#include <utility>
-
 #include <chrono>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
-#include "tools/command.h"
 #include "capture/capture.h"
+#include "capture/process.h"
+#include "cli/values.h"
+#include "tools/command.h"
+#include "tools/lib/forked_jobs.h"
 #include "tools/lib/frame_args.h"
 #include "tools/lib/outputs.h"
 #include "tools/lib/png.h"
-#include "capture/encoder_feed.h"
-#include "cli/values.h"
-#include "capture/process.h"
-#include "capture/yuv420.h"
+#include "tools/lib/video_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +33,15 @@ class Progress {
  public:
   Progress(int64_t total, double fps)
       : total_(total), fps_(fps), start_(std::chrono::steady_clock::now()), tty_(isatty(2)) {}
-  // On a terminal the bar redraws in place; into a log it is a line per tenth.
+  // On a terminal the bar redraws in place, five times a second; into a log
+  // it is a line per tenth.
   void update(int64_t frame, int scene, bool force = false) {
-    if (!force && (tty_ ? frame % 15 != 0 : total_ < 10 || frame % (total_ / 10) != 0)) return;
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (!force) {
+      if (tty_ ? elapsed < shownAt_ + 0.2 : total_ < 10 || frame / (total_ / 10) <= tenth_) return;
+      shownAt_ = elapsed;
+      if (total_ >= 10) tenth_ = frame / (total_ / 10);
+    }
     double done = total_ > 0 ? std::min(1.0, static_cast<double>(frame) / total_) : 0;
     double eta = done > 0 ? elapsed * (1 - done) / done : 0;
     char bar[31];
@@ -61,12 +62,15 @@ class Progress {
   double fps_;
   std::chrono::steady_clock::time_point start_;
   bool tty_;
+  double shownAt_ = -1;
+  int64_t tenth_ = 0;
 };
 
 volatile std::sig_atomic_t interrupted = 0;
 void onInterrupt(int) {
   interrupted = 1;
   stopCapture();
+  interruptForked();
 }
 
 // FNV-1a, 64 bits: enough to tell two captures' frames apart without
@@ -77,30 +81,14 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
   return h;
 }
 
-// The name ffmpeg writes to until the video is complete: hidden, beside the
-// output, and never shown to the user.
-std::string partialName(const std::string& out) {
-  const fs::path path(out);
-  return (path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()) +
-                                path.extension().string()))
-      .string();
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// User and system seconds of the children waited for so far.
-double childrenCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 cli::Parser captureParser() {
   cli::Parser p("kelvra-tool capture",
                 "(-o OUT.mp4 | --frames DIR [--pick N,N,...] | --hashes FILE | --null) [--fps RATE] [--end TIME] [--size WxH] "
-                "[--crf N | --lossless] [--stats] [--data FILE]",
+                "[--crf N | --lossless] [--jobs N] [--stats] [--data FILE]",
                 "Play the demo on a virtual clock, frame-exact, into a video (H.264 and AAC through ffmpeg; with "
                 "--lossless FFV1 and FLAC in Matroska), or into PNG frames and a WAV.");
   p.option("output", 'o', "OUT.mp4", "the video to write (.mp4, .mkv or .mov)")
@@ -113,6 +101,8 @@ cli::Parser captureParser() {
                                 "video (default: 800x600)")
       .option("crf", 0, "N", "H.264 quality, 0 (best) to 51", "21")
       .flag("lossless", 0, "FFV1 (exact RGB) and FLAC in Matroska; name the output .mkv")
+      .option("jobs", 'j', "N", "for a video: draw in parts, N processes side by side, 1 to 64 (default: one per "
+                                "CPU core, at most 8)")
       .flag("stats", 0, "print where the time went")
       .option("hashes", 0, "FILE", "write a hash of each frame read back, and of the sound, to FILE (.txt); alone "
                                    "or beside --frames")
@@ -158,6 +148,15 @@ int capture(const cli::Parser& p) {
   if (lossless && p.has("crf")) return p.usageError("--crf and --lossless exclude each other");
   if ((lossless || p.has("crf")) && !video)
     return p.usageError("--crf and --lossless choose the video's codec: they go with -o OUT");
+  int jobs = static_cast<int>(std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, 8));
+  if (p.has("jobs")) {
+    int64_t value = 0;
+    std::string why;
+    if (!cli::parseInteger(p.value("jobs"), 1, 64, &value, &why))
+      return p.usageError("--jobs wants 1 to 64, not '" + p.value("jobs") + "'");
+    if (!video) return p.usageError("--jobs goes with -o OUT");
+    jobs = static_cast<int>(value);
+  }
   std::set<int64_t> picked;  // with --frames: only these frame numbers
   if (p.has("pick")) {
     if (framesDir.empty() && !hashing) return p.usageError("--pick goes with --frames DIR or --hashes FILE");
@@ -194,196 +193,118 @@ int capture(const cli::Parser& p) {
     if (ec) return toolError("capture", "cannot make " + framesDir + ": " + ec.message());
   }
 
-  // Frames and their shares of the music go to one ffmpeg, raw, through two
-  // pipes fed from threads of their own, so the encoder works while the demo
-  // draws. A stopped capture closes both pipes and still ends as a playable
-  // file. The encoder's CPU comes out of the same two cores that draw, so
-  // the default spends little of it: H.264 at CRF 21 with x264's ultrafast
-  // analysis plus CABAC and three B-frames, on one thread. On the demo that
-  // is the PSNR of veryfast at CRF 18 (45.0 against 45.1 dB) for half its
-  // encoder time, in a file a third bigger; x264's frame threads cost a
-  // third more CPU for nothing here, as the drawing never waits for the
-  // encoder. The sound's AAC uses FFmpeg's fast coder, which at 192 kb/s is
-  // as good as the default one for half its time. --lossless keeps masters
-  // as FFV1 (RGB, exact) with FLAC.
-  // For H.264 the frames are read back as RGBA and turned into 4:2:0 by the
-  // capture (BT.601, studio range, tagged as such): ffmpeg's own conversion
-  // was a fifth of the encoder's time, on one thread, and the pipe then
-  // carries half the bytes of RGB.
-  // ffmpeg writes under a scratch name, renamed to the output once complete:
-  // a failed capture leaves neither a broken file nor an older one damaged.
-  const std::string partial = video ? partialName(out) : "";
-  ChildWithPipe encoder;
-  // The frame in 4:2:0, made on the drawing thread.
-  std::vector<uint8_t> yuv;
-  double convertSeconds = 0;
-  std::unique_ptr<EncoderFeed> feed, soundFeed;
-  const std::string videoSize = options.width > 0
-                                    ? std::to_string(options.width) + "x" + std::to_string(options.height)
-                                    : std::string("800x600");
-  options.rgba = video && !lossless;
-  if (video) {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     // Raw inputs need no probing; probing one pipe while the
-                                     // other fills would stall both ends.
-                                     "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
-                                     "-pixel_format", lossless ? "rgb24" : "yuv420p", "-video_size", videoSize,
-                                     "-framerate", fps.text(), "-i", "pipe:0", "-probesize", "32",
-                                     "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
-                                     "pipe:3", "-map", "0:v", "-map", "1:a"};
-    const std::vector<std::string> codec =
-        lossless ? std::vector<std::string>{"-vf", "vflip", "-c:v", "ffv1", "-level", "3", "-slices", "4",
-                                            "-slicecrc", "1", "-pix_fmt", "bgr0", "-c:a", "flac", "-f",
-                                            "matroska"}
-                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "ultrafast", "-x264-params",
-                                            "cabac=1:bframes=3:b-adapt=0:threads=1",
-                                            "-crf", std::to_string(crf), "-colorspace", "smpte170m", "-color_range",
-                                            "tv", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-movflags",
-                                            "+faststart"};
-    argv.insert(argv.end(), codec.begin(), codec.end());
-    argv.push_back(safeArgument(partial));
-    if (!spawnWithPipe(argv, &encoder, &error, true)) return toolError("capture", error);
-    // The drawing is the capture's critical path: llvmpipe's rasteriser
-    // threads meet at the end of every frame, so an encoder thread that takes
-    // one of their cores stalls the whole frame. At a lower priority the
-    // encoder works in what the drawing leaves (with a deeper queue to ride
-    // it out), which measured 6% less wall time for the same CPU. ffmpeg has
-    // not started its threads yet (it waits for our first bytes), and they
-    // inherit this.
-    errno = 0;
-    const int ours = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(encoder.pid), std::min(ours + 10, 19));
-    // About 64 MiB of frames in the queue: 16 at 800 x 600, 5 at 4K.
-    const size_t pixels = static_cast<size_t>(options.width > 0 ? options.width : 800) *
-                          (options.height > 0 ? options.height : 600);
-    const size_t frameBytes = lossless ? pixels * 3 : pixels * 3 / 2;
-    const size_t depth = std::clamp<size_t>((size_t{64} << 20) / frameBytes, 4, 16);
-    feed = std::make_unique<EncoderFeed>(std::exchange(encoder.in, -1), depth);
-    // The sound runs ahead of the pictures by the encoder's delay; a deep
-    // queue keeps the demo from ever waiting on it.
-    soundFeed = std::make_unique<EncoderFeed>(std::exchange(encoder.extra, -1), 1024);
-  }
-
-  // Kept until the file is complete: a second Ctrl-C must not leave the
-  // scratch file behind.
+  // Kept until the file is complete: a second Ctrl-C must not leave scratch
+  // files behind.
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGPIPE, SIG_IGN);
   const int64_t total = options.endSeconds >= 0 ? static_cast<int64_t>(options.endSeconds * fps.value() + 0.5)
                                                 : expectedFrames(fps.value());
-  FILE* hashes = nullptr;
-  if (hashing && !(hashes = std::fopen(hashesPath.c_str(), "w"))) return toolError("capture", "cannot write " + hashesPath);
   Progress progress(total, fps.value());
   const auto started = std::chrono::steady_clock::now();
-  bool failed = false;
-  options.readBack = !null;
-  if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
-  CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
-    progress.update(f.index + 1, f.scene);
-    if (hashes && !f.rgbBottomUp.empty())
-      std::fprintf(hashes, "%lld %016llx\n", static_cast<long long>(f.index),
-                   static_cast<unsigned long long>(fnv1a(f.rgbBottomUp.data(), f.rgbBottomUp.size())));
-    if (video) {
-      std::vector<uint8_t>* frame = f.pixels;
-      if (!lossless) {
-        // Straight after the read-back, while its pixels are still in this
-        // core's cache: there the conversion costs a third of what it does
-        // on another thread.
-        const auto convertStart = std::chrono::steady_clock::now();
-        if (f.pixels->size() != static_cast<size_t>(f.width) * f.height * 4) {
-          error = "a frame could not be converted for the encoder";
+  auto line = [](const char* what, double seconds, const char* note) {
+    std::fprintf(stderr, "  %-22s %8.2f s%s\n", what, seconds, note);
+  };
+  int64_t frames = 0;
+  int status = 0;
+  if (video) {
+    VideoCaptureRequest request;
+    request.options = options;
+    request.fpsText = fps.text();
+    request.fps = fps.value();
+    request.frames = total;
+    request.lossless = lossless;
+    request.crf = crf;
+    request.jobs = jobs;
+    request.output = out;
+    request.interrupted = &interrupted;
+    request.progress = [&](int64_t done, int scene) { progress.update(done, scene); };
+    const VideoCaptureResult result = captureVideo(request);
+    progress.update(result.frames, 6, true);
+    progress.finish();
+    if (!result.ok) return toolError("capture", result.error);
+    frames = result.frames;
+    if (stats) {
+      const VideoCaptureStats& s = result.stats;
+      const double wall = secondsSince(started);
+      std::fprintf(stderr, "time: %.2f s wall for %lld frames (%.1f frames/s), in %d part%s, %d at a time\n", wall,
+                   static_cast<long long>(frames), frames / std::max(wall, 1e-9), s.parts, s.parts == 1 ? "" : "s",
+                   std::min(jobs, s.parts));
+      std::fprintf(stderr, "  each part is a process of its own; its stages are summed over the parts\n");
+      line("start-up", s.startUp, "  window, pictures, fast-forward to the part");
+      line("scenes and GL calls", s.scene, "");
+      line("read-back", s.readBack, "  includes waiting for the rasteriser");
+      line("hand-off", s.handOff, "  queueing frames for the encoder");
+      line("swap", s.swap, "");
+      line("waiting for encoder", s.waiting, "  part of hand-off");
+      if (!lossless) line("conversion to 4:2:0", s.conversion, "  on the drawing thread, part of hand-off");
+      line("pipe writes", s.pipeWrites, "  on the feeding thread");
+      line("encoder CPU", s.encoderCpu, lossless ? "  conversion and compression, beside the drawing"
+                                                  : "  compression, beside the drawing");
+      line("sound", s.sound, "  its own process, beside the parts");
+      line("joining", s.join, "  the parts and the sound into one file, after them");
+    }
+  } else {
+    FILE* hashes = nullptr;
+    if (hashing && !(hashes = std::fopen(hashesPath.c_str(), "w")))
+      return toolError("capture", "cannot write " + hashesPath);
+    bool failed = false;
+    options.readBack = !null;
+    if (!picked.empty()) options.wanted = [&](int64_t n) { return picked.count(n) > 0; };
+    CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
+      progress.update(f.index + 1, f.scene);
+      if (hashes && !f.rgbBottomUp.empty())
+        std::fprintf(hashes, "%lld %016llx\n", static_cast<long long>(f.index),
+                     static_cast<unsigned long long>(fnv1a(f.rgbBottomUp.data(), f.rgbBottomUp.size())));
+      if (!framesDir.empty() && !f.rgbBottomUp.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(f.index));
+        std::vector<uint8_t> top = flipRows(f.rgbBottomUp, f.width, f.height);
+        if (!writePng((fs::path(framesDir) / name).string(), f.width, f.height, 3, top.data(), &error)) {
           failed = true;
           return false;
         }
-        rgbaBottomUpToYuv420(f.pixels->data(), f.width, f.height, yuv);
-        convertSeconds += secondsSince(convertStart);
-        frame = &yuv;
       }
-      if (!feed->pushSwap(*frame) || !soundFeed->push(f.sound.data(), f.sound.size() * sizeof(int16_t))) {
-        error = "ffmpeg stopped taking frames";
-        failed = true;
-        return false;
-      }
-    } else if (!framesDir.empty() && !f.rgbBottomUp.empty()) {
-      char name[32];
-      std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(f.index));
-      std::vector<uint8_t> top = flipRows(f.rgbBottomUp, f.width, f.height);
-      if (!writePng((fs::path(framesDir) / name).string(), f.width, f.height, 3, top.data(), &error)) {
-        failed = true;
-        return false;
-      }
+      return true;
+    });
+    progress.update(result.frames, 6, true);
+    progress.finish();
+    frames = result.frames;
+    status = result.status;
+    if (hashes) {
+      std::fprintf(hashes, "audio %016llx\n",
+                   static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(result.audio.data()),
+                                                         result.audio.size() * sizeof(int16_t))));
+      if (std::fclose(hashes) != 0) return toolError("capture", "write failed: " + hashesPath);
     }
-    return true;
-  });
-  progress.update(result.frames, 6, true);
-  progress.finish();
-  if (hashes) {
-    std::fprintf(hashes, "audio %016llx\n",
-                 static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(result.audio.data()),
-                                                       result.audio.size() * sizeof(int16_t))));
-    if (std::fclose(hashes) != 0) return toolError("capture", "write failed: " + hashesPath);
-  }
-
-  double encoderTail = 0, encoderCpu = 0;
-  if (video) {
-    // ffmpeg reads the sound to its end before the last pictures: both
-    // streams end together, or the capture never finishes.
-    const bool fed = EncoderFeed::finishAll({feed.get(), soundFeed.get()});
-    if (!fed && !failed) failed = true, error = "ffmpeg stopped taking frames";
-    const auto tailStart = std::chrono::steady_clock::now();
-    const double childCpuBefore = childrenCpuSeconds();
-    int rc = finishChild(&encoder);
-    encoderCpu = childrenCpuSeconds() - childCpuBefore;
-    encoderTail = secondsSince(tailStart);
-    if (!failed && rc == 0 && result.frames == 0) failed = true, error = "no frame was captured; nothing written";
-    if (failed || rc != 0) {
-      std::remove(partial.c_str());
-      return toolError("capture", error.empty() ? "ffmpeg failed encoding the capture" : error);
+    if (!framesDir.empty()) {
+      if (failed) return toolError("capture", error);
+      if (!writeWav((fs::path(framesDir) / "audio.wav").string(), result.audio, &error))
+        return toolError("capture", error);
     }
-    if (std::rename(partial.c_str(), out.c_str()) != 0) {
-      error = "cannot write " + out + ": " + std::strerror(errno);
-      std::remove(partial.c_str());
-      return toolError("capture", error);
-    }
-  } else if (!framesDir.empty()) {
-    if (failed) return toolError("capture", error);
-    if (!writeWav((fs::path(framesDir) / "audio.wav").string(), result.audio, &error))
-      return toolError("capture", error);
-  }
-  if (stats) {
-    // Stages on the drawing side add up to its wall time; the encoder runs
-    // beside them, so its CPU time overlaps theirs.
-    const double total = secondsSince(started);
-    std::fprintf(stderr, "time: %.2f s wall for %lld frames (%.1f frames/s)\n", total,
-                 static_cast<long long>(result.frames), result.frames / std::max(total, 1e-9));
-    auto line = [](const char* what, double seconds, const char* note) {
-      std::fprintf(stderr, "  %-22s %8.2f s%s\n", what, seconds, note);
-    };
-    line("start-up", result.startUpSeconds, "  window, pictures, music");
-    line("scenes and GL calls", result.sceneSeconds, "");
-    line("read-back", result.readBackSeconds, "  includes waiting for the rasteriser");
-    line("hand-off", result.sinkSeconds, video ? "  queueing frames and sound for the encoder" : "");
-    line("swap", result.swapSeconds, "");
-    if (video) {
-      line("waiting for encoder", feed->waitSeconds(), "  part of hand-off");
-      if (!lossless) line("conversion to 4:2:0", convertSeconds, "  on the drawing thread, part of hand-off");
-      line("pipe writes", feed->writeSeconds(), "  on the feeding thread");
-      line("encoder finishing", encoderTail, "  after the last frame");
-      line("encoder CPU", encoderCpu, lossless ? "  conversion and compression, beside the drawing"
-                                               : "  compression, beside the drawing");
+    if (stats) {
+      // The stages add up to the wall time.
+      const double wall = secondsSince(started);
+      std::fprintf(stderr, "time: %.2f s wall for %lld frames (%.1f frames/s)\n", wall,
+                   static_cast<long long>(frames), frames / std::max(wall, 1e-9));
+      line("start-up", result.startUpSeconds, "  window, pictures, music");
+      line("scenes and GL calls", result.sceneSeconds, "");
+      line("read-back", result.readBackSeconds, "  includes waiting for the rasteriser");
+      line("hand-off", result.sinkSeconds, "");
+      line("swap", result.swapSeconds, "");
     }
   }
   std::signal(SIGINT, SIG_DFL);
-  const double seconds = static_cast<double>(result.frames) / fps.value();
+  const double seconds = static_cast<double>(frames) / fps.value();
   const std::string where = video ? " -> " + out : !framesDir.empty() ? " -> " + framesDir : "";
   if (interrupted) {
     std::fprintf(stderr, "interrupted: %lld frames at %s fps, %s of the demo's %s%s\n",
-                 static_cast<long long>(result.frames), fps.text().c_str(), demoClock(seconds).c_str(),
+                 static_cast<long long>(frames), fps.text().c_str(), demoClock(seconds).c_str(),
                  demoClock(length).c_str(), where.c_str());
     return cli::kInterrupted;
   }
-  std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s\n", static_cast<long long>(result.frames),
+  std::fprintf(stderr, "%lld frames at %s fps (%.2f s of demo)%s\n", static_cast<long long>(frames),
                fps.text().c_str(), seconds, where.c_str());
-  return result.status == 0 ? 0 : 1;
+  return status == 0 ? 0 : 1;
 }
 
 ToolCommandRegistrar captureCommand({"capture", "play the demo on a virtual clock into a video, or PNG frames and a "

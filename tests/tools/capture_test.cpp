@@ -513,6 +513,9 @@ TEST(CaptureTest, SizeAndCodecChoicesAreChecked) {
       {"--size 1921x1080 -o out.mp4", "even sides"},
       {"--size 8194x4320 -o out.mp4", "8192x8192"},
       {"--size 1920 -o out.mp4", "not a size"},
+      {"--jobs 0 -o out.mp4", "--jobs wants 1 to 64"},
+      {"--jobs 65 -o out.mp4", "--jobs wants 1 to 64"},
+      {"--jobs 2 --frames f", "--jobs goes with -o OUT"},
   };
   for (const auto& c : cases) {
     TempDir t;
@@ -520,6 +523,93 @@ TEST(CaptureTest, SizeAndCodecChoicesAreChecked) {
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     EXPECT_FALSE(fs::exists(t.file("out.mp4")) || fs::exists(t.file("out.mkv"))) << c.args;
+  }
+}
+
+// "stream pts hash" for every decoded frame and sound packet of a video.
+std::vector<std::string> decodedFrames(const std::string& dir, const std::string& video) {
+  RunResult r = runCommand("ffmpeg -v error -i " + video + " -f framemd5 -", dir);
+  if (r.status != 0) ADD_FAILURE() << r.err;
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string stream, dts, pts, duration, size, hash;
+    std::getline(fields, stream, ',');
+    std::getline(fields, dts, ',');
+    std::getline(fields, pts, ',');
+    std::getline(fields, duration, ',');
+    std::getline(fields, size, ',');
+    std::getline(fields, hash, ',');
+    out.push_back(std::to_string(std::atoi(stream.c_str())) + " " + std::to_string(std::atoll(pts.c_str())) + hash);
+  }
+  return out;
+}
+
+// A video is drawn in parts, each process fast-forwarding to its first
+// frame, and joined without encoding again: the file must hold exactly the
+// frames of one run from the start, with no frame lost or repeated at a
+// seam. At 10 fps, 25 s is 250 frames in two parts.
+TEST(CaptureTest, APartedVideoHoldsTheFramesOfOneRunWithoutASeam) {
+  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir t;
+  RunResult r = capture(t.path(), "--fps 10 --end 25 --lossless --jobs 2 --stats -o parts.mkv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("in 2 parts"), std::string::npos) << r.err;
+  r = capture(t.path(), "--fps 10 --end 25 --lossless --jobs 1 --stats -o whole.mkv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("in 1 part,"), std::string::npos) << r.err;
+  const std::vector<std::string> parts = decodedFrames(t.path(), "parts.mkv");
+  EXPECT_EQ(std::count_if(parts.begin(), parts.end(), [](const std::string& l) { return l[0] == '0'; }), 250);
+  EXPECT_TRUE(parts == decodedFrames(t.path(), "whole.mkv")) << "pictures, times or sound differ";
+
+  // H.264 with B-frames: every frame once, on the frame rate, sound to the end.
+  r = capture(t.path(), "--fps 10 --end 25 --jobs 2 -o parts.mp4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  RunResult probe = runCommand("ffprobe -v error -select_streams v -show_entries frame=pts -of csv=p=0 parts.mp4",
+                               t.path());
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  std::vector<long long> pts;
+  std::istringstream in(probe.out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) pts.push_back(std::atoll(line.c_str()));
+  ASSERT_EQ(pts.size(), 250u);
+  for (size_t i = 1; i < pts.size(); ++i) ASSERT_EQ(pts[i] - pts[i - 1], pts[1] - pts[0]) << "frame " << i;
+  probe = runCommand("ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 parts.mp4",
+                     t.path());
+  EXPECT_NEAR(std::atof(probe.out.c_str()), 25.0, 0.05) << probe.out;
+  // Only the videos are left: the parts, the sound and the list are gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 3);
+}
+
+// An encoder that fails, at the start or only when joining the parts, makes
+// a clear error and leaves nothing behind: no video, no scratch file.
+TEST(CaptureTest, AFailingEncoderLeavesNothingBehind) {
+  const RunResult which = runCommand("sh -c 'command -v ffmpeg'");
+  if (which.status != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string ffmpeg = which.out.substr(0, which.out.find('\n'));
+  const struct {
+    const char* what;
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"always", "exit 1\n", "ffmpeg"},
+      {"joining", "case \"$*\" in *concat*) exit 1;; esac\nexec " + ffmpeg + " \"$@\"\n", "joining"},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    fs::create_directories(t.file("bin"));
+    writeFile(t.file("bin/ffmpeg"), "#!/bin/sh\n" + c.script);
+    fs::permissions(t.file("bin/ffmpeg"), fs::perms::owner_all);
+    fs::create_directories(t.file("out"));
+    RunResult r = runCommand("env PATH=" + t.file("bin") + ":/usr/bin:/bin " + kTool + " capture --data " +
+                                 demoArchive() + " --fps 10 --end 25 --jobs 2 -o out/video.mp4",
+                             t.path(), {}, 600);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_TRUE(fs::is_empty(t.file("out"))) << c.what;
   }
 }
 
