@@ -95,13 +95,17 @@ bool writeAll(int fd, const void* bytes, size_t size) {
   return true;
 }
 
-void onPartInterrupt(int) { stopCapture(); }
+volatile std::sig_atomic_t g_partStopped = 0;
+void onPartInterrupt(int) { g_partStopped = 1; }
 
 // In a part's process: draws frames [part.from, part.to) and encodes them
 // to `file`. Reports "f DONE SCENE" as it goes, then "n FRAMES" and "t ..."
 // (its stage times), or "e WHY" before failing.
 int drawPart(const VideoCaptureRequest& rq, const CapturePart& part, const std::string& file, int report) {
   std::signal(SIGINT, onPartInterrupt);
+  // A Ctrl-C that came between the fork and the line above reached the
+  // parent's handler, in this process's copy of it.
+  if (rq.interrupted && *rq.interrupted) g_partStopped = 1;
   std::signal(SIGPIPE, SIG_IGN);
   CaptureOptions options = rq.options;
   options.audio = false;
@@ -136,6 +140,9 @@ int drawPart(const VideoCaptureRequest& rq, const CapturePart& part, const std::
   bool failed = false;
   int64_t drawn = 0;
   CaptureResult result = runCapture(options, [&](const CapturedFrame& f) {
+    // Stopped here rather than in the handler: a Ctrl-C during start-up,
+    // before the demo's first frame, counts too.
+    if (g_partStopped) return false;
     if (f.index < from) return true;  // fast-forward: no pixels
     std::vector<uint8_t>* frame = f.pixels;
     if (!rq.lossless) {
@@ -162,6 +169,8 @@ int drawPart(const VideoCaptureRequest& rq, const CapturePart& part, const std::
   const double cpuBefore = childrenCpuSeconds();
   const int rc = finishChild(&encoder);
   const double encoderCpu = childrenCpuSeconds() - cpuBefore;
+  if (result.status != 0 && !failed)
+    failed = true, error = "the demo ended with status " + std::to_string(result.status);
   if (drawn == 0 && !failed) {
     // The demo ended before this part began (or it was stopped first): a
     // part with no frames, which the join leaves out.
