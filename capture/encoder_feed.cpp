@@ -76,13 +76,6 @@ bool EncoderFeed::finish() {
   return !failed_;
 }
 
-bool EncoderFeed::finishAll(std::initializer_list<EncoderFeed*> feeds) {
-  for (EncoderFeed* feed : feeds) feed->close();
-  bool ok = true;
-  for (EncoderFeed* feed : feeds) ok = feed->finish() && ok;
-  return ok;
-}
-
 void EncoderFeed::run() {
   using Clock = std::chrono::steady_clock;
   struct EndOfStream {

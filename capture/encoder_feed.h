@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,10 +34,6 @@ class EncoderFeed {
   void close();
   // close(), then waits until the stream has ended; false on a write failure.
   bool finish();
-  // Ends all the streams before waiting for any: an encoder that reads
-  // several pipes may wait for one stream's end before it takes the rest of
-  // another, so finishing them one by one can wait forever.
-  static bool finishAll(std::initializer_list<EncoderFeed*> feeds);
   const std::string& error() const { return error_; }
 
   // Seconds the drawing side spent waiting for a free slot (the encoder

@@ -28,7 +28,7 @@ bool programOnPath(const std::string& program) {
 }
 
 namespace {
-bool spawn(const std::vector<std::string>& argv, int stdinFd, pid_t* pid, std::string* error, int fd3 = -1) {
+bool spawn(const std::vector<std::string>& argv, int stdinFd, pid_t* pid, std::string* error) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -43,10 +43,6 @@ bool spawn(const std::vector<std::string>& argv, int stdinFd, pid_t* pid, std::s
     posix_spawn_file_actions_addclose(&actions, stdinFd);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  if (fd3 >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, fd3, 3);
-    if (fd3 != 3) posix_spawn_file_actions_addclose(&actions, fd3);
   }
   int rc = posix_spawnp(pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -64,31 +60,22 @@ int waitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, std::string* error, bool extraPipe) {
-  int fds[2], extra[2] = {-1, -1};
+bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, std::string* error) {
+  int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return *error = "pipe failed", false;
-  if (extraPipe && pipe2(extra, O_CLOEXEC) != 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return *error = "pipe failed", false;
-  }
-  const bool started = spawn(argv, fds[0], &child->pid, error, extra[0]);
+  const bool started = spawn(argv, fds[0], &child->pid, error);
   close(fds[0]);
-  if (extra[0] >= 0) close(extra[0]);
   if (!started) {
     close(fds[1]);
-    if (extra[1] >= 0) close(extra[1]);
     return false;
   }
   child->in = fds[1];
-  child->extra = extra[1];
   return true;
 }
 
 int finishChild(ChildWithPipe* child) {
   if (child->in >= 0) close(child->in);
-  if (child->extra >= 0) close(child->extra);
-  child->in = child->extra = -1;
+  child->in = -1;
   return child->pid > 0 ? waitFor(child->pid) : -1;
 }
 

@@ -11,18 +11,15 @@
 bool programOnPath(const std::string& program);
 
 // Starts argv[0] in its own process group (so a Ctrl-C at the terminal
-// reaches only us, and we can finish its file) with a pipe to its stdin.
-// With `extra`, a second pipe reaches the child as fd 3 (ffmpeg's
-// "pipe:3"), for a second stream read beside the first. A writer may take
-// an end (and the duty to close it) by setting it to -1 here.
+// reaches only us, and we can finish its file) with a pipe to its stdin. A
+// writer may take the pipe's end (and the duty to close it) by setting `in`
+// to -1 here.
 struct ChildWithPipe {
   pid_t pid = -1;
   int in = -1;
-  int extra = -1;
 };
-bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, std::string* error,
-                   bool extraPipe = false);
-// Closes the pipe ends still held and waits; the exit status, or -1.
+bool spawnWithPipe(const std::vector<std::string>& argv, ChildWithPipe* child, std::string* error);
+// Closes the pipe's end if still held and waits; the exit status, or -1.
 int finishChild(ChildWithPipe* child);
 // Waits for a child to end: its exit status, or -1 when a signal ended it.
 int waitFor(pid_t pid);

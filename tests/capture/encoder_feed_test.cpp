@@ -1,14 +1,11 @@
-// The encoder's feeding thread: frames reach the pipe whole and in order, an
-// encoder that stops reading stops the feed with a reason, and the streams
-// end so that an encoder waiting on one of them still finishes.
+// The encoder's feeding thread: frames reach the pipe whole and in order, and
+// an encoder that stops reading stops the feed with a reason.
 #include "capture/encoder_feed.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -60,37 +57,6 @@ TEST(EncoderFeedTest, AnEncoderThatStopsReadingStopsTheFeed) {
   EXPECT_TRUE(refused);
   EXPECT_FALSE(feed.finish());
   EXPECT_NE(feed.error().find("stopped taking frames"), std::string::npos) << feed.error();
-}
-
-// ffmpeg with a picture pipe and a sound pipe takes the sound to its end
-// before the last pictures. Pictures well beyond what the pipe holds must
-// still all arrive once both feeds are finished together.
-TEST(EncoderFeedTest, FeedsFinishedTogetherEndBothStreams) {
-  std::signal(SIGPIPE, SIG_IGN);
-  Pipe pictures, sound;
-  std::string gotSound, gotPictures;
-  std::thread encoder([&] {
-    gotSound = readAll(sound.fds[0]);
-    gotPictures = readAll(pictures.fds[0]);
-  });
-  EncoderFeed pictureFeed(std::exchange(pictures.fds[1], -1), 4);
-  EncoderFeed soundFeed(std::exchange(sound.fds[1], -1), 64);
-  const std::vector<uint8_t> frame(1 << 20, 'p');
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(pictureFeed.push(frame));
-  ASSERT_TRUE(soundFeed.push("s", 1));
-  auto finished = std::async(std::launch::async, [&] { return EncoderFeed::finishAll({&pictureFeed, &soundFeed}); });
-  if (finished.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-    // Unblock the stuck writer so that the test can report.
-    close(std::exchange(pictures.fds[0], -1));
-    close(std::exchange(sound.fds[0], -1));
-    finished.wait();
-    encoder.join();
-    FAIL() << "the feeds never finished: the sound's stream did not end";
-  }
-  EXPECT_TRUE(finished.get());
-  encoder.join();
-  EXPECT_EQ(gotSound, "s");
-  EXPECT_EQ(gotPictures.size(), 3 * frame.size());
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ Picture readPicture(const std::string& png) {
   return p;
 }
 
+bool haveFfmpeg() { return runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status == 0; }
+
 RunResult capture(const std::string& dir, const std::string& args) {
   return runCommand(kTool + " capture --data " + demoArchive() + " " + args, dir, {}, 1200);
 }
@@ -335,8 +337,7 @@ TEST(CaptureTest, RenderAtDrawsTheCapturesFrameInEveryScene) {
 }
 
 TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
   RunResult r = capture(t.path(), "--end 5 -o out.mp4");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -357,8 +358,7 @@ TEST(CaptureTest, FiveSecondVideoHasPictureAndSound) {
 // right way up, channels in place, the colour matrix the file declares. The
 // title's logo at 10 s has saturated colour all over.
 TEST(CaptureTest, TheVideosFramesAreTheCapturesPictures) {
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
   ASSERT_EQ(capture(t.path(), "--end 10 -o out.mp4").status, 0);
   RunResult r = runCommand(kTool + " render --at 10 --data " + demoArchive() + " -o want.png", t.path(), {}, 600);
@@ -441,8 +441,7 @@ TEST(CaptureTest, BiggerSizesDrawThePictureBetweenBlackBars) {
 
   // A video at that size, with its sound; its frame at 0.5 s against the
   // default capture's.
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   ASSERT_EQ(capture(t.path(), "--end 1 --size 1920x1080 -o big.mp4").status, 0);
   ASSERT_EQ(capture(t.path(), "--end 1 -o default.mp4").status, 0);
   RunResult probe = runCommand("ffprobe -v error -show_entries stream=codec_type,width,height "
@@ -465,8 +464,7 @@ TEST(CaptureTest, BiggerSizesDrawThePictureBetweenBlackBars) {
 
 // Masters: FFV1 keeps every frame's RGB exactly, FLAC the music.
 TEST(CaptureTest, LosslessKeepsTheFramesExactly) {
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
   RunResult r = capture(t.path(), "--end 1 --lossless -o master.mkv");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -552,8 +550,7 @@ std::vector<std::string> decodedFrames(const std::string& dir, const std::string
 // frames of one run from the start, with no frame lost or repeated at a
 // seam. At 10 fps, 25 s is 250 frames in two parts.
 TEST(CaptureTest, APartedVideoHoldsTheFramesOfOneRunWithoutASeam) {
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
   RunResult r = capture(t.path(), "--fps 10 --end 25 --lossless --jobs 2 --stats -o parts.mkv");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -614,8 +611,7 @@ TEST(CaptureTest, AFailingEncoderLeavesNothingBehind) {
 }
 
 TEST(CaptureTest, ABroadcastRateIsKeptExactInTheVideo) {
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
   RunResult r = capture(t.path(), "--fps 29.97 --end 1 -o out.mp4");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -629,8 +625,7 @@ TEST(CaptureTest, ABroadcastRateIsKeptExactInTheVideo) {
 }
 
 TEST(CaptureTest, CtrlCLeavesAPlayableFileAndSaysHowMuchItHolds) {
-  if (runCommand("sh -c 'command -v ffmpeg && command -v ffprobe'").status != 0)
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDir t;
   writeFile(t.file("interrupt.sh"), "#!/bin/sh\n\"$1\" capture --data \"$2\" -o out.mp4 2>log & pid=$!\n"
                                     "sleep 4\nkill -INT $pid\nwait $pid\necho status=$?\n");

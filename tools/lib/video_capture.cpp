@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -83,17 +82,11 @@ std::vector<std::string> soundEncoder(const VideoCaptureRequest& rq, const std::
   return argv;
 }
 
-// Writes all of `bytes` to fd; false once the reader has gone.
-bool writeAll(int fd, const void* bytes, size_t size) {
-  const uint8_t* at = static_cast<const uint8_t*>(bytes);
-  while (size > 0) {
-    const ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n, size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+// A part's stage times, in the order its report line gives them.
+constexpr double VideoCaptureStats::*kPartTimes[] = {
+    &VideoCaptureStats::startUp, &VideoCaptureStats::scene,      &VideoCaptureStats::readBack,
+    &VideoCaptureStats::handOff, &VideoCaptureStats::swap,       &VideoCaptureStats::waiting,
+    &VideoCaptureStats::conversion, &VideoCaptureStats::pipeWrites, &VideoCaptureStats::encoderCpu};
 
 volatile std::sig_atomic_t g_partStopped = 0;
 void onPartInterrupt(int) { g_partStopped = 1; }
@@ -182,10 +175,13 @@ int drawPart(const VideoCaptureRequest& rq, const CapturePart& part, const std::
     reportLine(report, "e " + (error.empty() ? std::string("ffmpeg failed encoding the capture") : error));
     return 1;
   }
+  VideoCaptureStats times;
+  times.startUp = result.startUpSeconds, times.scene = result.sceneSeconds, times.readBack = result.readBackSeconds;
+  times.handOff = result.sinkSeconds, times.swap = result.swapSeconds, times.waiting = feed.waitSeconds();
+  times.conversion = conversion, times.pipeWrites = feed.writeSeconds(), times.encoderCpu = encoderCpu;
   std::ostringstream t;
-  t << "t " << result.startUpSeconds << ' ' << result.sceneSeconds << ' ' << result.readBackSeconds << ' '
-    << result.sinkSeconds << ' ' << result.swapSeconds << ' ' << feed.waitSeconds() << ' ' << conversion << ' '
-    << feed.writeSeconds() << ' ' << encoderCpu;
+  t << "t";
+  for (double VideoCaptureStats::*time : kPartTimes) t << ' ' << times.*time;
   reportLine(report, t.str());
   reportLine(report, "n " + std::to_string(drawn));
   return 0;
@@ -210,7 +206,8 @@ int encodeSound(const VideoCaptureRequest& rq, const std::string& file, int repo
     reportLine(report, "e " + error);
     return 1;
   }
-  const bool written = writeAll(encoder.in, result.audio.data(), result.audio.size() * sizeof(int16_t));
+  EncoderFeed feed(std::exchange(encoder.in, -1), 1);
+  const bool written = feed.push(result.audio.data(), result.audio.size() * sizeof(int16_t)) && feed.finish();
   if (finishChild(&encoder) != 0 || !written) {
     reportLine(report, "e ffmpeg failed encoding the sound");
     return 1;
@@ -267,7 +264,6 @@ VideoCaptureResult captureVideo(const VideoCaptureRequest& rq) {
   for (size_t i = 0; i < parts.size(); ++i)
     jobs.push_back([&, i](int report) { return drawPart(rq, parts[i], partFiles[i], report); });
   std::vector<int64_t> done(jobs.size(), 0), kept(jobs.size(), -1);
-  std::vector<double> times(9, 0.0);
   auto onLine = [&](size_t job, const std::string& line) {
     std::istringstream in(line.size() > 2 ? line.substr(2) : std::string());
     switch (line.empty() ? ' ' : line[0]) {
@@ -289,10 +285,10 @@ VideoCaptureResult captureVideo(const VideoCaptureRequest& rq) {
         in >> out.stats.sound;
         break;
       case 't':
-        for (double& v : times) {
-          double x = 0;
-          in >> x;
-          v += x;
+        for (double VideoCaptureStats::*time : kPartTimes) {
+          double seconds = 0;
+          in >> seconds;
+          out.stats.*time += seconds;
         }
         break;
       case 'e':
@@ -375,10 +371,7 @@ VideoCaptureResult captureVideo(const VideoCaptureRequest& rq) {
     return out;
   }
   cleanUp();
-  VideoCaptureStats& s = out.stats;
-  s.parts = static_cast<int>(parts.size());
-  s.startUp = times[0], s.scene = times[1], s.readBack = times[2], s.handOff = times[3], s.swap = times[4];
-  s.waiting = times[5], s.conversion = times[6], s.pipeWrites = times[7], s.encoderCpu = times[8];
+  out.stats.parts = static_cast<int>(parts.size());
   out.ok = true;
   return out;
 }
